@@ -1,0 +1,50 @@
+# Helpers every folder uses, so each CMakeLists.txt only names what the folder depends on.
+set(VYROP_WARNINGS -Wall -Wextra -Wpedantic)
+
+# The library of a folder is named after its path: sdk/types -> sdk_types.
+function(vyrop_folder_name out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "${rel}")
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# Generated protobuf code is linked as objects into every program so that no descriptor is dropped.
+function(vyrop_program target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:proto_gen>)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${VYROP_PROTO_INCLUDE})
+  target_link_libraries(${target} PRIVATE protobuf::libprotobuf)
+  target_compile_options(${target} PRIVATE ${VYROP_WARNINGS})
+endfunction()
+
+# vyrop_library(DEPS ... [TEST_DEPS ...] [EXCLUDE file...]): the folder's static library from its *.cpp files, and one
+# GoogleTest program per *_test.cpp file, each run by ctest.
+function(vyrop_library)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  vyrop_folder_name(name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  list(REMOVE_ITEM sources ${tests} ${ARG_EXCLUDE})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${VYROP_PROTO_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${VYROP_WARNINGS})
+  if(NOT VYROP_TESTS)
+    return()
+  endif()
+  foreach(test IN LISTS tests)
+    get_filename_component(stem ${test} NAME_WE)
+    vyrop_test(NAME ${name}_${stem} SOURCES ${test} DEPS ${name} ${ARG_TEST_DEPS})
+  endforeach()
+endfunction()
+
+# vyrop_test(NAME name SOURCES ... DEPS ...): one GoogleTest program run by ctest.
+function(vyrop_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  vyrop_program(${ARG_NAME})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} test_main GTest::gmock)
+  target_compile_definitions(${ARG_NAME} PRIVATE VYROP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900)
+endfunction()

@@ -1,0 +1,20 @@
+#include "operator/startup.h"
+
+#include <google/protobuf/stubs/logging.h>
+
+namespace vyrop {
+namespace {
+
+void RegisterAll() {
+  // Nothing may be written to standard error but the one error line.
+  google::protobuf::SetLogHandler(nullptr);
+}
+
+}  // namespace
+
+void startup() {
+  static const bool done = (RegisterAll(), true);
+  (void)done;
+}
+
+}  // namespace vyrop

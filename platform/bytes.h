@@ -1,0 +1,33 @@
+// platform/bytes.h — the byte-string types every layer passes around.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using Bytes = std::vector<uint8_t>;
+using ByteView = std::span<const uint8_t>;
+
+inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline std::string ToString(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline ByteView AsBytes(std::string_view text) {
+  return ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+inline std::string_view AsText(ByteView bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Appends `tail` to `out`.
+inline void Append(Bytes& out, ByteView tail) { out.insert(out.end(), tail.begin(), tail.end()); }
+
+// Constant-time equality of two byte strings of public length.
+bool ConstantTimeEqual(ByteView a, ByteView b);
+
+// Overwrites `buffer` with zeros in a way the compiler cannot elide.
+void Wipe(std::span<uint8_t> buffer);
+void Wipe(std::string& text);
+
+}  // namespace platform
