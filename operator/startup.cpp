@@ -2,12 +2,15 @@
 
 #include <google/protobuf/stubs/logging.h>
 
+#include "sdk/types/errors/errors.h"
+
 namespace vyrop {
 namespace {
 
 void RegisterAll() {
   // Nothing may be written to standard error but the one error line.
   google::protobuf::SetLogHandler(nullptr);
+  sdk::types::errors::RegisterRootErrors();
 }
 
 }  // namespace
