@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/quote.h"
+
 namespace sdk::types::errors {
 namespace {
 
@@ -14,22 +16,6 @@ std::map<std::string, Error, std::less<>>& Table() {
 }
 
 std::string Key(std::string_view codespace, uint32_t code) { return fmt::format("{}:{}", codespace, code); }
-
-// Go's %q for the short ASCII descriptions registered here.
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      out += fmt::format("\\x{:02x}", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 // The context of a wrap made by Error::Wrap ("context: cause"), or nothing when `err` is not one.
 std::optional<std::string_view> WrapContext(const Error& err) {
@@ -56,7 +42,7 @@ void Register(const Error& err) {
   auto& table = Table();
   if (const auto it = table.find(key); it != table.end()) {
     platform::fatal(fmt::format("error with code {} is already registered: {}", kind.code,
-                                Quote(it->second.kind()->description)));
+                                platform::quote(it->second.kind()->description)));
   }
   table.emplace(std::move(key), err);
 }
