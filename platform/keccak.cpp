@@ -1,0 +1,219 @@
+#include "platform/keccak.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/error.h"
+
+namespace platform::keccak {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "lanes are read and written as little-endian bytes");
+
+constexpr uint64_t kRoundConstants[24] = {
+    0x0000000000000001, 0x0000000000008082, 0x800000000000808a, 0x8000000080008000, 0x000000000000808b,
+    0x0000000080000001, 0x8000000080008081, 0x8000000000008009, 0x000000000000008a, 0x0000000000000088,
+    0x0000000080008009, 0x000000008000000a, 0x000000008000808b, 0x800000000000008b, 0x8000000000008089,
+    0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
+    0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
+
+template <int N, typename L>
+[[gnu::always_inline]] inline L Rol(L v) {
+  return (v << N) | (v >> (64 - N));
+}
+
+template <typename L>
+[[gnu::always_inline]] inline L AndNot(L a, L b) {
+  return ~a & b;
+}
+
+// The permutation over any lane type with the integer operators: uint64_t, or a vector of them.
+template <typename L, typename Broadcast>
+[[gnu::always_inline]] inline void PermuteLanes(L* s, Broadcast broadcast) {
+  L a00 = s[0], a10 = s[1], a20 = s[2], a30 = s[3], a40 = s[4];
+  L a01 = s[5], a11 = s[6], a21 = s[7], a31 = s[8], a41 = s[9];
+  L a02 = s[10], a12 = s[11], a22 = s[12], a32 = s[13], a42 = s[14];
+  L a03 = s[15], a13 = s[16], a23 = s[17], a33 = s[18], a43 = s[19];
+  L a04 = s[20], a14 = s[21], a24 = s[22], a34 = s[23], a44 = s[24];
+  for (int round = 0; round < 24; ++round) {
+    {
+      const L c0 = a00 ^ a01 ^ a02 ^ a03 ^ a04;
+      const L c1 = a10 ^ a11 ^ a12 ^ a13 ^ a14;
+      const L c2 = a20 ^ a21 ^ a22 ^ a23 ^ a24;
+      const L c3 = a30 ^ a31 ^ a32 ^ a33 ^ a34;
+      const L c4 = a40 ^ a41 ^ a42 ^ a43 ^ a44;
+      const L d0 = c4 ^ Rol<1>(c1);
+      const L d1 = c0 ^ Rol<1>(c2);
+      const L d2 = c1 ^ Rol<1>(c3);
+      const L d3 = c2 ^ Rol<1>(c4);
+      const L d4 = c3 ^ Rol<1>(c0);
+      const L b00 = a00 ^ d0;
+      const L b13 = Rol<36>(a01 ^ d0);
+      const L b21 = Rol<3>(a02 ^ d0);
+      const L b34 = Rol<41>(a03 ^ d0);
+      const L b42 = Rol<18>(a04 ^ d0);
+      const L b02 = Rol<1>(a10 ^ d1);
+      const L b10 = Rol<44>(a11 ^ d1);
+      const L b23 = Rol<10>(a12 ^ d1);
+      const L b31 = Rol<45>(a13 ^ d1);
+      const L b44 = Rol<2>(a14 ^ d1);
+      const L b04 = Rol<62>(a20 ^ d2);
+      const L b12 = Rol<6>(a21 ^ d2);
+      const L b20 = Rol<43>(a22 ^ d2);
+      const L b33 = Rol<15>(a23 ^ d2);
+      const L b41 = Rol<61>(a24 ^ d2);
+      const L b01 = Rol<28>(a30 ^ d3);
+      const L b14 = Rol<55>(a31 ^ d3);
+      const L b22 = Rol<25>(a32 ^ d3);
+      const L b30 = Rol<21>(a33 ^ d3);
+      const L b43 = Rol<56>(a34 ^ d3);
+      const L b03 = Rol<27>(a40 ^ d4);
+      const L b11 = Rol<20>(a41 ^ d4);
+      const L b24 = Rol<39>(a42 ^ d4);
+      const L b32 = Rol<8>(a43 ^ d4);
+      const L b40 = Rol<14>(a44 ^ d4);
+      a00 = b00 ^ AndNot(b10, b20);
+      a10 = b10 ^ AndNot(b20, b30);
+      a20 = b20 ^ AndNot(b30, b40);
+      a30 = b30 ^ AndNot(b40, b00);
+      a40 = b40 ^ AndNot(b00, b10);
+      a01 = b01 ^ AndNot(b11, b21);
+      a11 = b11 ^ AndNot(b21, b31);
+      a21 = b21 ^ AndNot(b31, b41);
+      a31 = b31 ^ AndNot(b41, b01);
+      a41 = b41 ^ AndNot(b01, b11);
+      a02 = b02 ^ AndNot(b12, b22);
+      a12 = b12 ^ AndNot(b22, b32);
+      a22 = b22 ^ AndNot(b32, b42);
+      a32 = b32 ^ AndNot(b42, b02);
+      a42 = b42 ^ AndNot(b02, b12);
+      a03 = b03 ^ AndNot(b13, b23);
+      a13 = b13 ^ AndNot(b23, b33);
+      a23 = b23 ^ AndNot(b33, b43);
+      a33 = b33 ^ AndNot(b43, b03);
+      a43 = b43 ^ AndNot(b03, b13);
+      a04 = b04 ^ AndNot(b14, b24);
+      a14 = b14 ^ AndNot(b24, b34);
+      a24 = b24 ^ AndNot(b34, b44);
+      a34 = b34 ^ AndNot(b44, b04);
+      a44 = b44 ^ AndNot(b04, b14);
+    }
+    a00 ^= broadcast(kRoundConstants[round]);
+  }
+  s[0] = a00, s[1] = a10, s[2] = a20, s[3] = a30, s[4] = a40;
+  s[5] = a01, s[6] = a11, s[7] = a21, s[8] = a31, s[9] = a41;
+  s[10] = a02, s[11] = a12, s[12] = a22, s[13] = a32, s[14] = a42;
+  s[15] = a03, s[16] = a13, s[17] = a23, s[18] = a33, s[19] = a43;
+  s[20] = a04, s[21] = a14, s[22] = a24, s[23] = a34, s[24] = a44;
+}
+
+#if defined(__x86_64__)
+typedef uint64_t Lanes4 __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] void Permute4Avx2(State& a, State& b, State& c, State& d) {
+  Lanes4 s[25];
+  for (int i = 0; i < 25; ++i) s[i] = Lanes4{a[i], b[i], c[i], d[i]};
+  PermuteLanes(s, [](uint64_t v) { return Lanes4{v, v, v, v}; });
+  for (int i = 0; i < 25; ++i) a[i] = s[i][0], b[i] = s[i][1], c[i] = s[i][2], d[i] = s[i][3];
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
+}  // namespace
+
+void Permute(State& state) {
+  PermuteLanes(state.data(), [](uint64_t v) { return v; });
+}
+
+void Permute4(State& a, State& b, State& c, State& d) {
+#if defined(__x86_64__)
+  if (HaveAvx2()) return Permute4Avx2(a, b, c, d);
+#endif
+  Permute(a);
+  Permute(b);
+  Permute(c);
+  Permute(d);
+}
+
+template <size_t Rate, uint8_t Pad>
+Sponge<Rate, Pad>::~Sponge() {
+  Wipe(std::span(reinterpret_cast<uint8_t*>(state_.data()), sizeof(state_)));
+}
+
+template <size_t Rate, uint8_t Pad>
+void Sponge<Rate, Pad>::Absorb(ByteView data) {
+  if (squeezing_) fatal("keccak: absorb after squeeze");
+  auto* bytes = reinterpret_cast<uint8_t*>(state_.data());
+  while (!data.empty()) {
+    const size_t take = std::min(Rate - offset_, data.size());
+    for (size_t i = 0; i < take; ++i) bytes[offset_ + i] ^= data[i];
+    offset_ += take;
+    data = data.subspan(take);
+    if (offset_ == Rate) {
+      Permute(state_);
+      offset_ = 0;
+    }
+  }
+}
+
+template <size_t Rate, uint8_t Pad>
+void Sponge<Rate, Pad>::Finish() {
+  auto* bytes = reinterpret_cast<uint8_t*>(state_.data());
+  bytes[offset_] ^= Pad;
+  bytes[Rate - 1] ^= 0x80;
+  squeezing_ = true;
+  offset_ = Rate;  // the block is used up: the next read permutes first
+}
+
+template <size_t Rate, uint8_t Pad>
+void Sponge<Rate, Pad>::Squeeze(std::span<uint8_t> out) {
+  if (!squeezing_) Finish();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(state_.data());
+  while (!out.empty()) {
+    if (offset_ == Rate) {
+      Permute(state_);
+      offset_ = 0;
+    }
+    const size_t take = std::min(Rate - offset_, out.size());
+    std::memcpy(out.data(), bytes + offset_, take);
+    offset_ += take;
+    out = out.subspan(take);
+  }
+}
+
+template <size_t Rate, uint8_t Pad>
+void Sponge<Rate, Pad>::SqueezeBlocks(std::span<uint8_t> out) {
+  if (!squeezing_) Finish();
+  if (offset_ != Rate || out.size() % Rate != 0) fatal("keccak: squeeze of whole blocks off a block boundary");
+  for (size_t done = 0; done < out.size(); done += Rate) {
+    Permute(state_);
+    std::memcpy(out.data() + done, state_.data(), Rate);
+  }
+}
+
+template <size_t Rate, uint8_t Pad>
+void Sponge<Rate, Pad>::SqueezeBlocks4(std::array<Sponge*, 4> sponges, std::array<std::span<uint8_t>, 4> outs) {
+  for (int i = 0; i < 4; ++i) {
+    Sponge& s = *sponges[i];
+    if (!s.squeezing_) s.Finish();
+    if (s.offset_ != Rate || outs[i].size() % Rate != 0 || outs[i].size() != outs[0].size()) {
+      fatal("keccak: four-way squeeze of unequal or partial blocks");
+    }
+  }
+  for (size_t done = 0; done < outs[0].size(); done += Rate) {
+    Permute4(sponges[0]->state_, sponges[1]->state_, sponges[2]->state_, sponges[3]->state_);
+    for (int i = 0; i < 4; ++i) std::memcpy(outs[i].data() + done, sponges[i]->state_.data(), Rate);
+  }
+}
+
+template class Sponge<168, 0x1F>;
+template class Sponge<136, 0x1F>;
+template class Sponge<136, 0x06>;
+template class Sponge<72, 0x06>;
+
+}  // namespace platform::keccak
