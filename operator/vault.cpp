@@ -1,0 +1,111 @@
+#include "operator/vault.h"
+
+#include <array>
+
+#include "platform/aes_gcm.h"
+#include "platform/base64.h"
+#include "platform/files.h"
+#include "platform/json.h"
+#include "platform/pbkdf2.h"
+#include "platform/random.h"
+
+namespace vyrop {
+namespace {
+
+using platform::Bytes;
+using platform::ByteView;
+using platform::Error;
+using platform::Result;
+
+struct Vault {
+  int64_t Version = 0;
+  int64_t Iterations = 0;
+  std::string Salt;
+  std::string Nonce;
+  std::string Ciphertext;
+};
+
+// The derived key, wiped when it goes out of scope.
+class VaultKey {
+ public:
+  VaultKey(std::string_view passphrase, ByteView salt) {
+    platform::Pbkdf2HmacSha256(platform::AsBytes(passphrase), salt, kVaultIterations, key_);
+  }
+  ~VaultKey() { platform::Wipe(key_); }
+  VaultKey(const VaultKey&) = delete;
+  VaultKey& operator=(const VaultKey&) = delete;
+  platform::AesGcmKey get() const { return key_; }
+
+ private:
+  std::array<uint8_t, platform::kAesGcmKeySize> key_;
+};
+
+ByteView AssociatedData() { return platform::AsBytes(VaultAssociatedData); }
+
+// Decodes `text` as standard base64 of exactly `size` bytes.
+bool DecodeExact(const std::string& text, size_t size, Bytes& out) {
+  auto decoded = platform::base64::Decode(text);
+  if (!decoded || decoded->size() != size) return false;
+  out = std::move(*decoded);
+  return true;
+}
+
+}  // namespace
+
+Result<Bytes> encrypt(ByteView plaintext, std::string_view passphrase) {
+  // 1. The length bound applies to the bytes, before any random bytes are drawn.
+  if (passphrase.size() < kMinPassphraseBytes || passphrase.size() > kMaxPassphraseBytes) {
+    return Error("passphrase must contain 12–1024 bytes");
+  }
+  // 2. Salt, then nonce.
+  std::array<uint8_t, kVaultSaltSize> salt;
+  std::array<uint8_t, platform::kAesGcmNonceSize> nonce;
+  VYROP_TRY(platform::SecureRandom().Fill(salt));
+  VYROP_TRY(platform::SecureRandom().Fill(nonce));
+  // 3-4. Key, then the sealed envelope.
+  const VaultKey key(passphrase, salt);
+  auto sealed = platform::AesGcmSeal(key.get(), nonce, plaintext, AssociatedData());
+  if (!sealed) return sealed.error();
+  // 5. The written form: keys in this order, two-blank indentation, no final line feed.
+  using platform::json::Value;
+  Value vault = Value::Object();
+  vault.Add("version", Value::Int(kVaultVersion))
+      .Add("iterations", Value::Int(kVaultIterations))
+      .Add("salt", Value::String(platform::base64::Encode(salt)))
+      .Add("nonce", Value::String(platform::base64::Encode(nonce)))
+      .Add("ciphertext", Value::String(platform::base64::Encode(*sealed)));
+  return platform::ToBytes(platform::json::WriteIndented(vault));
+}
+
+Result<Bytes> decrypt(ByteView text, std::string_view passphrase) {
+  // 1. Bounded before anything is parsed.
+  if (text.size() > kMaxVaultBytes) return Error("oversized operator vault");
+  // 2. One JSON value; unknown keys are ignored, letter case in keys is not significant.
+  Vault vault;
+  const platform::json::Record record{{
+      {"version", &vault.Version},
+      {"iterations", &vault.Iterations},
+      {"salt", &vault.Salt},
+      {"nonce", &vault.Nonce},
+      {"ciphertext", &vault.Ciphertext},
+  }};
+  VYROP_TRY(platform::json::DecodeWhole(platform::AsText(text), &record));
+  // 3. Only the one format, with its fixed work factor.
+  if (vault.Version != kVaultVersion || vault.Iterations != kVaultIterations) {
+    return Error("unsupported operator vault");
+  }
+  // 4-6. The three byte strings.
+  Bytes salt, nonce;
+  if (!DecodeExact(vault.Salt, kVaultSaltSize, salt)) return Error("invalid vault salt");
+  if (!DecodeExact(vault.Nonce, platform::kAesGcmNonceSize, nonce)) return Error("invalid vault nonce");
+  auto sealed = platform::base64::Decode(vault.Ciphertext);
+  if (!sealed) return sealed.error();
+  // 7. Derive and open; a wrong passphrase or any altered byte fails authentication.
+  const VaultKey key(passphrase, salt);
+  return platform::AesGcmOpen(key.get(), platform::AesGcmNonce(nonce.data(), platform::kAesGcmNonceSize), *sealed,
+                              AssociatedData());
+}
+
+Result<void> exclusive(const std::string& path, ByteView data) { return platform::WriteExclusive(path, data); }
+
+}  // namespace vyrop

@@ -1,0 +1,40 @@
+// operator/vault.h — the operator vault: the key envelope sealed under a passphrase, and the one way
+// the tool writes files.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/bytes.h"
+#include "platform/result.h"
+
+namespace vyrop {
+
+// The GCM associated data of every vault. Frozen: a different value makes every existing vault
+// unreadable.
+inline constexpr std::string_view VaultAssociatedData = "vyrop operator vault v1 aes-gcm";
+static_assert(VaultAssociatedData.size() == 31);
+
+inline constexpr int64_t kVaultVersion = 1;
+inline constexpr int64_t kVaultIterations = 600000;
+inline constexpr size_t kVaultSaltSize = 16;
+inline constexpr size_t kMinPassphraseBytes = 12;
+inline constexpr size_t kMaxPassphraseBytes = 1024;
+// The largest vault text decrypt reads.
+inline constexpr size_t kMaxVaultBytes = 20000;
+
+// The vault text for `plaintext`: fresh salt and nonce from the secure random source, a key derived
+// from `passphrase` (12 to 1024 bytes), AES-256-GCM, rendered as an indented JSON object.
+platform::Result<platform::Bytes> encrypt(platform::ByteView plaintext, std::string_view passphrase);
+
+// The plaintext sealed in `vault` under `passphrase`. Fails with "oversized operator vault",
+// the JSON reader's error, "unsupported operator vault", "invalid vault salt", "invalid vault nonce",
+// the base64 decoder's error for the ciphertext, or "cipher: message authentication failed".
+platform::Result<platform::Bytes> decrypt(platform::ByteView vault, std::string_view passphrase);
+
+// Writes `data` to a new file at `path` (mode 0600), never replacing anything that exists there, and
+// flushes it to stable storage.
+platform::Result<void> exclusive(const std::string& path, platform::ByteView data);
+
+}  // namespace vyrop
