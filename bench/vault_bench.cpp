@@ -1,0 +1,92 @@
+// Vault decryption against its floor, the bare key derivation of 600000 iterations it cannot avoid.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "operator/startup.h"
+#include "operator/vault.h"
+#include "platform/pbkdf2.h"
+
+namespace {
+
+constexpr std::string_view kPassphrase = "bench passphrase of some length";
+
+void Pbkdf2Floor(benchmark::State& state) {
+  const std::array<uint8_t, 16> salt = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  std::array<uint8_t, 32> key;
+  for (auto _ : state) {
+    platform::Pbkdf2HmacSha256(platform::AsBytes(kPassphrase), salt, vyrop::kVaultIterations, key);
+    benchmark::DoNotOptimize(key);
+  }
+}
+
+void VaultDecrypt(benchmark::State& state) {
+  // A vault as init writes it: the 4097-byte key envelope.
+  platform::Bytes envelope(4097);
+  for (size_t i = 0; i < envelope.size(); ++i) envelope[i] = static_cast<uint8_t>(i);
+  auto vault = vyrop::encrypt(envelope, kPassphrase);
+  if (!vault) {
+    state.SkipWithError(vault.error().text().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto opened = vyrop::decrypt(*vault, kPassphrase);
+    if (!opened || *opened != envelope) {
+      state.SkipWithError("vault did not open");
+      return;
+    }
+    benchmark::DoNotOptimize(opened);
+  }
+}
+
+BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(VaultDecrypt)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+// The console report, plus the fastest repetition of each benchmark for the ratio.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      double& best = best_[run.run_name.function_name];
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (best == 0 || seconds < best) best = seconds;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Best(const std::string& name) const {
+    auto it = best_.find(name);
+    return it == best_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> best_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vyrop::startup();
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double floor = reporter.Best("Pbkdf2Floor");
+  const double decrypt = reporter.Best("VaultDecrypt");
+  if (floor <= 0 || decrypt <= 0) {
+    std::cout << "vault decrypt / pbkdf2 floor: not measured" << std::endl;
+    return 1;
+  }
+  const double ratio = decrypt / floor;
+  std::cout << fmt::format("pbkdf2 floor (600000 iterations): {:.1f} ms; vault decrypt: {:.1f} ms\n", floor * 1e3,
+                           decrypt * 1e3)
+            << fmt::format("vault decrypt / pbkdf2 floor: {:.2f}x (target <= 1.15x){}", ratio,
+                           ratio <= 1.15 ? "" : "  ABOVE TARGET")
+            << std::endl;
+  return 0;
+}
