@@ -547,6 +547,9 @@ Value Value::Raw(std::string json) {
   return v;
 }
 
+Value Value::Array() { return Array(std::vector<Value>()); }
+Value Value::Object() { return Object(std::vector<Member>()); }
+
 Value Value::Array(std::vector<Value> elements) {
   Value v;
   v.kind = Kind::kArray;

@@ -34,8 +34,10 @@ struct Value {
   static Value Number(std::string text);  // `text` must be a JSON number
   static Value String(std::string text);
   static Value Raw(std::string json);     // `json` must hold exactly one valid JSON value
-  static Value Array(std::vector<Value> elements = {});
-  static Value Object(std::vector<Member> members = {});
+  static Value Array();  // empty (no default arguments: Member is still incomplete here)
+  static Value Array(std::vector<Value> elements);
+  static Value Object();  // empty
+  static Value Object(std::vector<Member> members);
 
   // Appends a member to an object; returns the object for chaining.
   Value& Add(std::string key, Value value);
