@@ -1,0 +1,13 @@
+// operator/commands.h — the two commands.
+#pragma once
+#include "operator/request.h"
+
+namespace vyrop {
+
+// Creates the private directory with the operator vault and the consensus key file.
+platform::Result<Answer> initialize(const Input& input);
+
+// Unlocks the vault and builds, signs and encodes one transaction.
+platform::Result<Answer> prepare(const Input& input);
+
+}  // namespace vyrop
