@@ -39,5 +39,19 @@ TEST(HmacSha256, MatchesWycheproof) {
   EXPECT_EQ(checked, doc["numberOfTests"].get<int>());
 }
 
+TEST(HmacSha256, TakesKeysOfEveryLength) {
+  struct Case { std::string key; std::string message; const char* mac; };
+  const Case cases[] = {
+      {"", "", "B613679A0814D9EC772F95D778C35FC5FF1697C493715653C6C712144292C5AD"},
+      {"key", "The quick brown fox jumps over the lazy dog",
+       "F7BC83F430538424B13298E6AA6FB143EF4D59A14946175997479DBC2D1A3CD8"},
+      {std::string(200, 'k'), "", "D6B741E89F8F89ACFA4CFC9ED966E0770138EA3E3C1C2CE233BC818A7C29DD8A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.size());
+    EXPECT_EQ(hex::EncodeUpper(HmacSha256(AsBytes(c.key), AsBytes(c.message))), c.mac);
+  }
+}
+
 }  // namespace
 }  // namespace platform
