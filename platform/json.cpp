@@ -1,7 +1,11 @@
 #include "platform/json.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
 
 #include <fmt/format.h>
@@ -474,18 +478,18 @@ void AppendNewline(std::string& out, std::string_view prefix, std::string_view i
   for (int i = 0; i < depth; ++i) out += indent;
 }
 
-void WriteValue(std::string& out, const Value& value, KeyOrder order) {
+void WriteValue(std::string& out, const Value& value, KeyOrder order, ControlEscapes controls) {
   switch (value.kind) {
     case Value::Kind::kNull: out += "null"; return;
     case Value::Kind::kBool: out += value.boolean ? "true" : "false"; return;
     case Value::Kind::kNumber:
     case Value::Kind::kRaw: out += value.text; return;
-    case Value::Kind::kString: AppendString(out, value.text); return;
+    case Value::Kind::kString: AppendString(out, value.text, controls); return;
     case Value::Kind::kArray: {
       out += '[';
       for (size_t i = 0; i < value.elements.size(); ++i) {
         if (i) out += ',';
-        WriteValue(out, value.elements[i], order);
+        WriteValue(out, value.elements[i], order, controls);
       }
       out += ']';
       return;
@@ -502,9 +506,9 @@ void WriteValue(std::string& out, const Value& value, KeyOrder order) {
       for (size_t i = 0; i < index.size(); ++i) {
         if (i) out += ',';
         const Member& member = value.members[index[i]];
-        AppendString(out, member.key);
+        AppendString(out, member.key, controls);
         out += ':';
-        WriteValue(out, member.value, order);
+        WriteValue(out, member.value, order, controls);
       }
       out += '}';
       return;
@@ -646,9 +650,9 @@ void AppendString(std::string& out, std::string_view text, ControlEscapes contro
   out += '"';
 }
 
-std::string WriteCompact(const Value& value, KeyOrder order) {
+std::string WriteCompact(const Value& value, KeyOrder order, ControlEscapes controls) {
   std::string out;
-  WriteValue(out, value, order);
+  WriteValue(out, value, order, controls);
   return out;
 }
 
@@ -706,6 +710,58 @@ Result<std::string> Indent(std::string_view json, std::string_view prefix, std::
     }
   }
   out.append(json.substr(end));
+  return out;
+}
+
+Result<double> NumberToDouble(std::string_view number) {
+  // strtod rounds correctly and tells overflow (an infinity) from underflow; the C locale keeps the
+  // decimal point a point whatever the process's locale.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string text(number);
+  char* end = nullptr;
+  errno = 0;
+  const double d = strtod_l(text.c_str(), &end, c_locale);
+  if (end != text.c_str() + text.size() || (errno == ERANGE && std::isinf(d))) {
+    return Error(fmt::format("json: cannot unmarshal number {} into value of type float64", number));
+  }
+  return d;
+}
+
+std::string FormatDouble(double d) {
+  // The shortest digits that read back, from to_chars in exponent form: "-1.2345e+19". (Its fixed
+  // form would spell out every digit of a large integer instead of padding the shortest with zeros.)
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
+  const std::string_view sci(buffer, ec == std::errc() ? end - buffer : 0);
+  const size_t e = sci.find('e');
+  if (e == std::string_view::npos) return std::string(sci);  // not finite
+  const bool negative = sci[0] == '-';
+  std::string digits;
+  for (char c : sci.substr(negative, e - negative)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  const std::string_view exp_text = sci.substr(e + 1);
+  std::from_chars(exp_text.data() + (exp_text[0] == '+'), exp_text.data() + exp_text.size(), exponent);
+
+  std::string out = negative ? "-" : "";
+  const double magnitude = std::fabs(d);
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += fmt::format("e{}{}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out;
+  }
+  if (exponent < 0) {
+    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    return out;
+  }
+  const auto whole = static_cast<size_t>(exponent) + 1;
+  if (digits.size() <= whole) {
+    out += digits + std::string(whole - digits.size(), '0');
+  } else {
+    out += digits.substr(0, whole) + "." + digits.substr(whole);
+  }
   return out;
 }
 

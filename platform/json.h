@@ -113,7 +113,8 @@ enum class ControlEscapes { kHex, kShort };  // kHex: \u0008 \u000c; kShort: \b 
 void AppendString(std::string& out, std::string_view text, ControlEscapes controls = ControlEscapes::kHex);
 
 // The value without any blank or line feed; kRaw values are copied unchanged.
-std::string WriteCompact(const Value& value, KeyOrder order = KeyOrder::kSorted);
+std::string WriteCompact(const Value& value, KeyOrder order = KeyOrder::kSorted,
+                         ControlEscapes controls = ControlEscapes::kHex);
 
 // The value with one member or element per line, each line after the first beginning with `prefix`,
 // one `indent` per level, a blank after each colon, {} and [] for empty ones, keys in the given order,
@@ -124,5 +125,18 @@ std::string WriteIndented(const Value& value, std::string_view prefix = "", std:
 // replaced, strings are copied byte for byte, white space after the value is kept. Invalid JSON
 // fails with the reader's error.
 Result<std::string> Indent(std::string_view json, std::string_view prefix, std::string_view indent);
+
+// ---------------------------------------------------------------------------------------------------
+// Numbers as doubles, for JSON re-encoded the way a reader of numbers as doubles writes it back
+
+// The double nearest to a JSON number's text. Fails with "json: cannot unmarshal number 1e400 into
+// value of type float64" when the magnitude lies beyond the largest double; tiny values become
+// subnormal or zero.
+Result<double> NumberToDouble(std::string_view number);
+
+// The shortest text that reads back as the finite `d`: plain decimal for zero and for magnitudes
+// from 1e-6 up to below 1e21 ("0.000001", "100000000000000000000"), exponent notation otherwise,
+// with a signed exponent without leading zeros ("1e+21", "1e-7", "-1.5e-10").
+std::string FormatDouble(double d);
 
 }  // namespace platform::json

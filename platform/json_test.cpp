@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <fmt/format.h>
+
 namespace platform::json {
 namespace {
 
@@ -497,6 +501,66 @@ TEST(JsonRoundTrip, ParsedValuesWriteBackAsRead) {
     EXPECT_EQ(WriteCompact(*again), WriteCompact(*value));
   }
   EXPECT_EQ(WriteCompact(*Parse(R"({"b":1,"a":"\u2028<"})")), R"({"a":"\u2028\u003c","b":1})");
+}
+
+TEST(JsonDouble, FormatsTheShortestTextThatReadsBack) {
+  struct Case {
+    double d;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1.0, "1"},
+      {100.0, "100"},
+      {1.5, "1.5"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {0.000001, "0.000001"},
+      {-2.5e-5, "-0.000025"},
+      {1e-7, "1e-7"},
+      {123456789e-15, "1.23456789e-7"},
+      {-1.5e-10, "-1.5e-10"},
+      {5e-324, "5e-324"},
+      {1e20, "100000000000000000000"},
+      {9.999999999999999e20, "999999999999999900000"},
+      {1e21, "1e+21"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {12345678901234567890.0, "12345678901234567000"},  // seventeen significant digits, then zeros
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatDouble(c.d), c.text);
+  }
+}
+
+TEST(JsonDouble, ReadsNumberTextAsTheNearestDouble) {
+  struct Case {
+    const char* number;
+    double d;
+  };
+  const Case cases[] = {
+      {"0.1", 0.1},          {"-0", -0.0},          {"1E2", 100.0},   {"12345678901234567890", 12345678901234567890.0},
+      {"1e-400", 0.0},       {"2.5e-320", 2.5e-320}, {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto d = NumberToDouble(c.number);
+    ASSERT_TRUE(d.has_value()) << d.error().text();
+    EXPECT_EQ(*d, c.d);
+    EXPECT_EQ(std::signbit(*d), std::signbit(c.d));
+  }
+  for (const char* number : {"1e400", "-1e400", "1.8e308"}) {
+    SCOPED_TRACE(number);
+    auto d = NumberToDouble(number);
+    ASSERT_FALSE(d.has_value());
+    EXPECT_EQ(d.error().text(), fmt::format("json: cannot unmarshal number {} into value of type float64", number));
+  }
+}
+
+TEST(JsonWrite, CompactCanUseShortControlEscapes) {
+  Value v = Value::Object();
+  v.Add("k\b", Value::String("\b\f\n<"));
+  EXPECT_EQ(WriteCompact(v, KeyOrder::kSorted, ControlEscapes::kShort), R"({"k\b":"\b\f\n\u003c"})");
 }
 
 }  // namespace
