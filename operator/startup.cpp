@@ -3,6 +3,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "sdk/types/errors/errors.h"
+#include "sdk/types/math/denom.h"
 
 namespace vyrop {
 namespace {
@@ -11,6 +12,7 @@ void RegisterAll() {
   // Nothing may be written to standard error but the one error line.
   google::protobuf::SetLogHandler(nullptr);
   sdk::types::errors::RegisterRootErrors();
+  sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
 }
 
 }  // namespace
