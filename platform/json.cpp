@@ -90,8 +90,8 @@ const Error& UnexpectedEof() {
   return error;
 }
 
-// Recursive-descent reader over one text. Every failure names the offending byte, or is
-// "unexpected EOF" when the text ends inside a value. A null output only validates.
+// The reader of one text. Every failure names the offending byte, or is "unexpected EOF" when the
+// text ends inside a value. A null output only validates.
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
@@ -133,6 +133,7 @@ class Parser {
         done = std::move(open.back().value);
         open.pop_back();
       } else {
+        done = Value();
         VYROP_TRY(ParseScalar(keep ? &done : nullptr));
       }
       // Hand completed values to their containers until one expects another value.
