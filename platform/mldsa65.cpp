@@ -1,0 +1,738 @@
+#include "platform/mldsa65.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <tuple>
+
+#include "platform/keccak.h"
+
+namespace platform::mldsa65 {
+namespace {
+
+using keccak::Shake128;
+using keccak::Shake256;
+
+constexpr int32_t kQ = 8380417;
+constexpr int kD = 13;
+constexpr int kTau = 49;
+constexpr int32_t kEta = 4;
+constexpr int32_t kGamma1 = 1 << 19;
+constexpr int32_t kGamma2 = (kQ - 1) / 32;
+constexpr int32_t kBeta = kTau * kEta;
+constexpr int kOmega = 55;
+constexpr size_t kCTildeBytes = 48;
+
+static_assert(kMaxSignIterations * kL + kL <= 65536, "kappa is encoded in 16 bits");
+
+constexpr size_t kPackedT1 = 320;   // 10 bits per coefficient
+constexpr size_t kPackedEta = 128;  // 4 bits
+constexpr size_t kPackedT0 = 416;   // 13 bits
+constexpr size_t kPackedZ = 640;    // 20 bits
+constexpr size_t kPackedW1 = 128;   // 4 bits
+
+static_assert(32 + kK * kPackedT1 == kPublicKeyBytes);
+static_assert(128 + (kL + kK) * kPackedEta + kK * kPackedT0 == kPrivateKeyBytes);
+static_assert(kCTildeBytes + kL * kPackedZ + kOmega + kK == kSignatureBytes);
+
+using Matrix = std::array<PolyVec<kL>, kK>;
+
+template <typename T>
+void WipeValue(T& value) {
+  Wipe(std::span(reinterpret_cast<uint8_t*>(&value), sizeof(T)));
+}
+
+// Wipes the objects it names when the scope ends.
+template <typename... T>
+class WipeOnExit {
+ public:
+  explicit WipeOnExit(T&... values) : values_(values...) {}
+  ~WipeOnExit() {
+    std::apply([](auto&... v) { (WipeValue(v), ...); }, values_);
+  }
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+ private:
+  std::tuple<T&...> values_;
+};
+
+// ---- Arithmetic modulo q, in constant time ----
+
+constexpr int32_t kQInv = 58728449;  // q^-1 mod 2^32
+static_assert(static_cast<uint32_t>(kQ) * static_cast<uint32_t>(kQInv) == 1u);
+
+// a * 2^-32 mod q, in (-q, q), for |a| < q * 2^31.
+inline int32_t MontgomeryReduce(int64_t a) {
+  const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(kQInv));
+  return static_cast<int32_t>((a - static_cast<int64_t>(t) * kQ) >> 32);
+}
+
+// A representative of a mod q in [-6283009, 6283008], for a below 2^31 - 2^22 in size.
+inline int32_t Reduce32(int32_t a) {
+  const int32_t t = (a + (1 << 22)) >> 23;
+  return a - t * kQ;
+}
+
+// Adds q to a negative a.
+inline int32_t AddQIfNegative(int32_t a) { return a + ((a >> 31) & kQ); }
+
+// The representative in [0, q).
+inline int32_t Freeze(int32_t a) { return AddQIfNegative(Reduce32(a)); }
+
+constexpr int64_t PowMod(int64_t base, int64_t exp) {
+  int64_t result = 1;
+  base %= kQ;
+  for (; exp > 0; exp >>= 1) {
+    if (exp & 1) result = result * base % kQ;
+    base = base * base % kQ;
+  }
+  return result;
+}
+
+constexpr int BitReverse8(int v) {
+  int r = 0;
+  for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1) << (7 - i);
+  return r;
+}
+
+// zeta^brv8(i) * 2^32 mod q for the root of unity zeta = 1753, centred.
+constexpr std::array<int32_t, kN> MakeZetas() {
+  std::array<int32_t, kN> z{};
+  const int64_t r = (int64_t{1} << 32) % kQ;
+  for (int i = 0; i < kN; ++i) {
+    int64_t v = PowMod(1753, BitReverse8(i)) * r % kQ;
+    if (v > kQ / 2) v -= kQ;
+    z[i] = static_cast<int32_t>(v);
+  }
+  return z;
+}
+constexpr std::array<int32_t, kN> kZetas = MakeZetas();
+// 2^64 / 256 mod q: the inverse transform's scale, which also undoes the 2^-32 of one Montgomery product.
+constexpr int32_t kInvNttScale = static_cast<int32_t>(PowMod((int64_t{1} << 32) % kQ, 2) * PowMod(256, kQ - 2) % kQ);
+static_assert(kInvNttScale == 41978);
+
+// Forward transform in place; inputs below 2^31 - 8q in size grow by less than 8q.
+void Ntt(Poly& a) {
+  int k = 0;
+  for (int len = 128; len > 0; len >>= 1) {
+    for (int start = 0; start < kN; start += 2 * len) {
+      const int64_t zeta = kZetas[++k];
+      for (int j = start; j < start + len; ++j) {
+        const int32_t t = MontgomeryReduce(zeta * a[j + len]);
+        a[j + len] = a[j] - t;
+        a[j] = a[j] + t;
+      }
+    }
+  }
+}
+
+// Inverse transform in place, times 2^32; inputs in (-q, q), outputs in (-q, q).
+void InvNtt(Poly& a) {
+  int k = kN;
+  for (int len = 1; len < kN; len <<= 1) {
+    for (int start = 0; start < kN; start += 2 * len) {
+      const int64_t zeta = -kZetas[--k];
+      for (int j = start; j < start + len; ++j) {
+        const int32_t t = a[j];
+        a[j] = t + a[j + len];
+        a[j + len] = MontgomeryReduce(zeta * (t - a[j + len]));
+      }
+    }
+  }
+  for (auto& c : a) c = MontgomeryReduce(int64_t{kInvNttScale} * c);
+}
+
+template <size_t N>
+void NttAll(PolyVec<N>& v) {
+  for (auto& p : v) Ntt(p);
+}
+
+template <size_t N>
+void InvNttAll(PolyVec<N>& v) {
+  for (auto& p : v) InvNtt(p);
+}
+
+// out = A * v in the transform domain (times 2^-32). Products of A (below q) and transformed vectors
+// (below 9q) summed over five columns stay far below the Montgomery bound of q * 2^31.
+void MatrixTimes(const Matrix& a, const PolyVec<kL>& v, PolyVec<kK>& out) {
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kN; ++j) {
+      int64_t acc = 0;
+      for (int l = 0; l < kL; ++l) acc += static_cast<int64_t>(a[i][l][j]) * v[l][j];
+      out[i][j] = MontgomeryReduce(acc);
+    }
+  }
+}
+
+// out = c * v pointwise in the transform domain (times 2^-32).
+void PointwiseTimes(const Poly& c, const Poly& v, Poly& out) {
+  for (int j = 0; j < kN; ++j) out[j] = MontgomeryReduce(static_cast<int64_t>(c[j]) * v[j]);
+}
+
+// ---- Rounding ----
+
+// (r1, r0) with r = r1 * 2^13 + r0, r0 in (-2^12, 2^12], for r in [0, q).
+inline void Power2Round(int32_t r, int32_t& r1, int32_t& r0) {
+  r1 = (r + (1 << (kD - 1)) - 1) >> kD;
+  r0 = r - (r1 << kD);
+}
+
+// (r1, r0) with r = r1 * 2*gamma2 + r0 (mod q), r0 centred, and the top value folded to r1 = 0, for r in
+// [0, q). Division by 2*gamma2 = 523776 = 128 * 4092 is done as multiplication, without branches.
+inline void Decompose(int32_t r, int32_t& r1, int32_t& r0) {
+  int32_t a1 = (r + 127) >> 7;
+  a1 = (a1 * 1025 + (1 << 21)) >> 22;
+  a1 &= 15;
+  int32_t a0 = r - a1 * 2 * kGamma2;
+  a0 -= (((kQ - 1) / 2 - a0) >> 31) & kQ;
+  r1 = a1;
+  r0 = a0;
+}
+
+inline int32_t HighBits(int32_t r) {
+  int32_t r1, r0;
+  Decompose(r, r1, r0);
+  return r1;
+}
+
+// Public data only: the hint is part of the signature.
+inline int32_t UseHint(bool hint, int32_t r) {
+  int32_t r1, r0;
+  Decompose(r, r1, r0);
+  if (!hint) return r1;
+  return r0 > 0 ? (r1 + 1) & 15 : (r1 - 1) & 15;
+}
+
+// True when some coefficient has |c| >= bound; c must be a centred representative. No early exit.
+template <size_t N>
+bool NormAtLeast(const PolyVec<N>& v, int32_t bound) {
+  uint32_t over = 0;
+  for (const auto& p : v) {
+    for (const int32_t c : p) {
+      const int32_t sign = c >> 31;
+      const int32_t magnitude = (c ^ sign) - sign;
+      over |= static_cast<uint32_t>(bound - 1 - magnitude) >> 31;
+    }
+  }
+  return over != 0;
+}
+
+// ---- Bit packing: coefficient i takes bits [i*Bits, (i+1)*Bits) of the output, least significant first ----
+
+template <int Bits>
+void Pack(const Poly& values, uint8_t* out) {
+  uint64_t acc = 0;
+  int held = 0;
+  for (const int32_t v : values) {
+    acc |= static_cast<uint64_t>(static_cast<uint32_t>(v)) << held;
+    held += Bits;
+    while (held >= 8) {
+      *out++ = static_cast<uint8_t>(acc);
+      acc >>= 8;
+      held -= 8;
+    }
+  }
+}
+
+template <int Bits>
+void Unpack(const uint8_t* in, Poly& values) {
+  uint64_t acc = 0;
+  int held = 0;
+  for (auto& v : values) {
+    while (held < Bits) {
+      acc |= static_cast<uint64_t>(*in++) << held;
+      held += 8;
+    }
+    v = static_cast<int32_t>(acc & ((uint64_t{1} << Bits) - 1));
+    acc >>= Bits;
+    held -= Bits;
+  }
+}
+
+// Packs offset - c for each coefficient (the form of eta, t0 and z encodings).
+template <int Bits>
+void PackOffset(const Poly& p, int32_t offset, uint8_t* out) {
+  Poly t;
+  for (int i = 0; i < kN; ++i) t[i] = offset - p[i];
+  Pack<Bits>(t, out);
+  WipeValue(t);
+}
+
+template <int Bits>
+void UnpackOffset(const uint8_t* in, int32_t offset, Poly& p) {
+  Unpack<Bits>(in, p);
+  for (auto& c : p) c = offset - c;
+}
+
+// ---- Sampling ----
+
+// Runs `parse(i, bytes)` over `first_blocks` blocks of each of the `count` sponges (at most four),
+// squeezed together, then over further single blocks of each sponge until its `parse` reports done.
+template <typename S, size_t FirstBlocks, typename Parse>
+void SampleFour(std::array<S, 4>& sponges, int count, Parse parse) {
+  std::array<std::array<uint8_t, FirstBlocks * S::kRate>, 4> first;
+  S::SqueezeBlocks4({&sponges[0], &sponges[1], &sponges[2], &sponges[3]}, {first[0], first[1], first[2], first[3]});
+  std::array<uint8_t, S::kRate> block;
+  for (int i = 0; i < count; ++i) {
+    bool done = parse(i, ByteView(first[i]));
+    while (!done) {
+      sponges[i].SqueezeBlocks(block);
+      done = parse(i, ByteView(block));
+    }
+  }
+  WipeValue(first);
+  WipeValue(block);
+}
+
+// Coefficients below q from 3-byte groups with the top bit cleared (public data).
+int TakeUniform(Poly& a, int count, ByteView bytes) {
+  for (size_t at = 0; count < kN && at + 3 <= bytes.size(); at += 3) {
+    const uint32_t t = bytes[at] | (uint32_t{bytes[at + 1]} << 8) | (static_cast<uint32_t>(bytes[at + 2] & 0x7F) << 16);
+    if (t < static_cast<uint32_t>(kQ)) a[count++] = static_cast<int32_t>(t);
+  }
+  return count;
+}
+
+// A = ExpandA(rho): entry (i, j) from SHAKE128(rho || j || i), already in the transform domain.
+void ExpandA(std::span<const uint8_t, 32> rho, Matrix& a) {
+  constexpr int kEntries = kK * kL;
+  for (int first = 0; first < kEntries; first += 4) {
+    const int count = std::min(4, kEntries - first);
+    std::array<Shake128, 4> sponges;
+    std::array<int, 4> filled{};
+    for (int n = 0; n < count; ++n) {
+      const int i = (first + n) / kL, j = (first + n) % kL;
+      const uint8_t index[2] = {static_cast<uint8_t>(j), static_cast<uint8_t>(i)};
+      sponges[n].Absorb(rho);
+      sponges[n].Absorb(index);
+    }
+    // Five blocks are 280 groups: nearly always enough for 256 coefficients.
+    SampleFour<Shake128, 5>(sponges, count, [&](int n, ByteView bytes) {
+      const int i = (first + n) / kL, j = (first + n) % kL;
+      filled[n] = TakeUniform(a[i][j], filled[n], bytes);
+      return filled[n] == kN;
+    });
+  }
+}
+
+// Coefficients in [-4, 4] from half-bytes below 9. Secret data: every half-byte is written to the spare
+// room after the count and the count advances arithmetically; only the number of blocks needed shows.
+struct EtaSampler {
+  std::array<int32_t, kN + 4 * Shake256::kRate> room{};  // two candidates per byte of up to two blocks
+  int count = 0;
+
+  bool Take(ByteView bytes) {
+    for (const uint8_t b : bytes) {
+      const uint32_t lo = b & 15, hi = b >> 4;
+      room[count] = kEta - static_cast<int32_t>(lo);
+      count += static_cast<int>((lo - 9) >> 31);
+      room[count] = kEta - static_cast<int32_t>(hi);
+      count += static_cast<int>((hi - 9) >> 31);
+    }
+    if (count > kN) count = kN;  // the excess is discarded
+    return count == kN;
+  }
+};
+
+// (s1, s2) = ExpandS(rho'): polynomial r from SHAKE256(rho' || r as 16 bits, little-endian).
+void ExpandS(std::span<const uint8_t, 64> rho_prime, PolyVec<kL>& s1, PolyVec<kK>& s2) {
+  constexpr int kTotal = kL + kK;
+  for (int first = 0; first < kTotal; first += 4) {
+    const int count = std::min(4, kTotal - first);
+    std::array<Shake256, 4> sponges;
+    std::array<EtaSampler, 4> samplers;
+    for (int n = 0; n < count; ++n) {
+      const int r = first + n;
+      const uint8_t index[2] = {static_cast<uint8_t>(r), static_cast<uint8_t>(r >> 8)};
+      sponges[n].Absorb(rho_prime);
+      sponges[n].Absorb(index);
+    }
+    SampleFour<Shake256, 2>(sponges, count, [&](int n, ByteView bytes) { return samplers[n].Take(bytes); });
+    for (int n = 0; n < count; ++n) {
+      const int r = first + n;
+      Poly& out = r < kL ? s1[r] : s2[r - kL];
+      std::copy_n(samplers[n].room.begin(), kN, out.begin());
+    }
+    WipeValue(samplers);
+  }
+}
+
+// y = ExpandMask(rho'', kappa): polynomial r from the first 640 bytes of SHAKE256(rho'' || kappa + r).
+void ExpandMask(std::span<const uint8_t, 64> rho2, int kappa, PolyVec<kL>& y) {
+  auto seeded = [&](Shake256& s, int r) {
+    const int v = kappa + r;
+    const uint8_t index[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    s.Absorb(rho2);
+    s.Absorb(index);
+  };
+  std::array<Shake256, 4> sponges;
+  for (int r = 0; r < 4; ++r) seeded(sponges[r], r);
+  SampleFour<Shake256, 5>(sponges, 4, [&](int r, ByteView bytes) {
+    UnpackOffset<20>(bytes.data(), kGamma1, y[r]);
+    return true;
+  });
+  Shake256 last;
+  seeded(last, 4);
+  std::array<uint8_t, kPackedZ> bytes;
+  last.Squeeze(bytes);
+  UnpackOffset<20>(bytes.data(), kGamma1, y[4]);
+  WipeValue(bytes);
+}
+
+// c = SampleInBall(c~): 49 coefficients of +-1 (public data: c follows from the signature).
+void SampleInBall(std::span<const uint8_t, kCTildeBytes> c_tilde, Poly& c) {
+  Shake256 sponge;
+  sponge.Absorb(c_tilde);
+  std::array<uint8_t, Shake256::kRate> block;
+  sponge.SqueezeBlocks(block);
+  uint64_t signs = 0;
+  for (int i = 0; i < 8; ++i) signs |= uint64_t{block[i]} << (8 * i);
+  size_t at = 8;
+  c.fill(0);
+  for (int i = kN - kTau; i < kN; ++i) {
+    int j;
+    do {
+      if (at == block.size()) {
+        sponge.SqueezeBlocks(block);
+        at = 0;
+      }
+      j = block[at++];
+    } while (j > i);
+    c[i] = c[j];
+    c[j] = 1 - 2 * static_cast<int32_t>(signs & 1);
+    signs >>= 1;
+  }
+}
+
+// ---- Hashing helpers ----
+
+template <size_t N>
+void ShakeOf(std::span<uint8_t, N> out, std::initializer_list<ByteView> parts) {
+  Shake256 sponge;
+  for (const auto& p : parts) sponge.Absorb(p);
+  sponge.Squeeze(out);
+}
+
+// mu = H(tr || 0 || len(ctx) || ctx || M, 64).
+void MessageRepresentative(std::span<const uint8_t, 64> tr, ByteView context, ByteView message,
+                           std::span<uint8_t, kMuBytes> mu) {
+  const uint8_t prefix[2] = {0, static_cast<uint8_t>(context.size())};
+  ShakeOf(mu, {tr, prefix, context, message});
+}
+
+void EncodeW1(const PolyVec<kK>& w1, std::span<uint8_t, kK * kPackedW1> out) {
+  for (int i = 0; i < kK; ++i) Pack<4>(w1[i], out.data() + i * kPackedW1);
+}
+
+// ---- Public key ----
+
+void EncodePublic(std::span<const uint8_t, 32> rho, const PolyVec<kK>& t1, uint8_t* out) {
+  std::memcpy(out, rho.data(), 32);
+  for (int i = 0; i < kK; ++i) Pack<10>(t1[i], out + 32 + i * kPackedT1);
+}
+
+// t = A*s1 + s2 split by Power2Round into (t1, t0).
+void ComputeT(const Matrix& a, const PolyVec<kL>& s1, const PolyVec<kK>& s2, PolyVec<kK>& t1, PolyVec<kK>& t0) {
+  PolyVec<kL> s1_hat = s1;
+  PolyVec<kK> t;
+  NttAll(s1_hat);
+  MatrixTimes(a, s1_hat, t);
+  InvNttAll(t);
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kN; ++j) Power2Round(Freeze(t[i][j] + s2[i][j]), t1[i][j], t0[i][j]);
+  }
+  WipeValue(s1_hat);
+  WipeValue(t);
+}
+
+}  // namespace
+
+// ---- PublicKey ----
+
+Result<PublicKey> PublicKey::Decode(ByteView encoded) {
+  if (encoded.size() != kPublicKeyBytes) return Error("invalid ML-DSA-65 public key length");
+  PublicKey key;
+  std::memcpy(key.rho_.data(), encoded.data(), 32);
+  for (int i = 0; i < kK; ++i) Unpack<10>(encoded.data() + 32 + i * kPackedT1, key.t1_[i]);
+  return key;
+}
+
+Bytes PublicKey::Encode() const {
+  Bytes out(kPublicKeyBytes);
+  EncodePublic(rho_, t1_, out.data());
+  return out;
+}
+
+bool PublicKey::Verify(ByteView message, ByteView context, ByteView signature) const {
+  if (context.size() > kMaxContextBytes || signature.size() != kSignatureBytes) return false;
+
+  // Signature: c~, z, then the hint positions and each row's running count.
+  std::array<uint8_t, kCTildeBytes> c_tilde;
+  std::memcpy(c_tilde.data(), signature.data(), kCTildeBytes);
+  PolyVec<kL> z;
+  for (int i = 0; i < kL; ++i) UnpackOffset<20>(signature.data() + kCTildeBytes + i * kPackedZ, kGamma1, z[i]);
+  const uint8_t* hints = signature.data() + kCTildeBytes + kL * kPackedZ;
+  std::array<std::array<bool, kN>, kK> h{};
+  int index = 0;
+  for (int i = 0; i < kK; ++i) {
+    const int end = hints[kOmega + i];
+    if (end < index || end > kOmega) return false;
+    for (int at = index; at < end; ++at) {
+      if (at > index && hints[at - 1] >= hints[at]) return false;  // positions strictly increase
+      h[i][hints[at]] = true;
+    }
+    index = end;
+  }
+  for (int at = index; at < kOmega; ++at) {
+    if (hints[at] != 0) return false;
+  }
+  if (NormAtLeast(z, kGamma1 - kBeta)) return false;
+
+  const Bytes encoded = Encode();
+  std::array<uint8_t, 64> tr;
+  ShakeOf<64>(tr, {encoded});
+  std::array<uint8_t, kMuBytes> mu;
+  MessageRepresentative(tr, context, message, mu);
+
+  Matrix a;
+  ExpandA(rho_, a);
+  Poly c;
+  SampleInBall(c_tilde, c);
+  Ntt(c);
+  NttAll(z);
+  // w' = A*z - c*t1*2^d; the six summed products stay below the Montgomery bound.
+  PolyVec<kK> w;
+  for (int i = 0; i < kK; ++i) {
+    Poly t1_scaled;
+    for (int j = 0; j < kN; ++j) t1_scaled[j] = t1_[i][j] << kD;
+    Ntt(t1_scaled);
+    for (int j = 0; j < kN; ++j) {
+      int64_t acc = -static_cast<int64_t>(c[j]) * t1_scaled[j];
+      for (int l = 0; l < kL; ++l) acc += static_cast<int64_t>(a[i][l][j]) * z[l][j];
+      w[i][j] = MontgomeryReduce(acc);
+    }
+  }
+  InvNttAll(w);
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kN; ++j) w[i][j] = UseHint(h[i][j], Freeze(w[i][j]));
+  }
+  std::array<uint8_t, kK * kPackedW1> w1_packed;
+  EncodeW1(w, w1_packed);
+  std::array<uint8_t, kCTildeBytes> c_tilde_check;
+  ShakeOf<kCTildeBytes>(c_tilde_check, {mu, w1_packed});
+  return c_tilde == c_tilde_check;
+}
+
+// ---- PrivateKey ----
+
+PrivateKey::~PrivateKey() {
+  WipeValue(key_);
+  WipeValue(s1_);
+  WipeValue(s2_);
+  WipeValue(t0_);
+}
+
+Result<PrivateKey> PrivateKey::Decode(ByteView encoded) {
+  if (encoded.size() != kPrivateKeyBytes) return Error("invalid ML-DSA-65 private key length");
+  PrivateKey key;
+  const uint8_t* in = encoded.data();
+  std::memcpy(key.rho_.data(), in, 32);
+  std::memcpy(key.key_.data(), in + 32, 32);
+  std::memcpy(key.tr_.data(), in + 64, 64);
+  in += 128;
+  // A packed value above 8 would be a coefficient below -eta; checked without branching on each one.
+  uint32_t out_of_range = 0;
+  auto unpack_eta = [&](Poly& p) {
+    Unpack<4>(in, p);
+    for (auto& c : p) {
+      out_of_range |= static_cast<uint32_t>(2 * kEta - c) >> 31;
+      c = kEta - c;
+    }
+    in += kPackedEta;
+  };
+  for (auto& p : key.s1_) unpack_eta(p);
+  for (auto& p : key.s2_) unpack_eta(p);
+  for (auto& p : key.t0_) {
+    UnpackOffset<kD>(in, 1 << (kD - 1), p);
+    in += kPackedT0;
+  }
+  if (out_of_range != 0) return Error("invalid ML-DSA-65 private key: coefficient out of range");
+  return key;
+}
+
+Bytes PrivateKey::Encode() const {
+  Bytes out(kPrivateKeyBytes);
+  uint8_t* o = out.data();
+  std::memcpy(o, rho_.data(), 32);
+  std::memcpy(o + 32, key_.data(), 32);
+  std::memcpy(o + 64, tr_.data(), 64);
+  o += 128;
+  for (const auto& p : s1_) PackOffset<4>(p, kEta, o), o += kPackedEta;
+  for (const auto& p : s2_) PackOffset<4>(p, kEta, o), o += kPackedEta;
+  for (const auto& p : t0_) PackOffset<kD>(p, 1 << (kD - 1), o), o += kPackedT0;
+  return out;
+}
+
+PublicKey PrivateKey::Public() const {
+  Matrix a;
+  ExpandA(rho_, a);
+  PublicKey pub;
+  pub.rho_ = rho_;
+  PolyVec<kK> t0;
+  ComputeT(a, s1_, s2_, pub.t1_, t0);
+  WipeValue(t0);
+  return pub;
+}
+
+Result<Bytes> PrivateKey::Sign(ByteView message, ByteView context) const {
+  std::array<uint8_t, kRandomBytes> rnd;
+  VYROP_TRY(SecureRandom().Fill(rnd));
+  auto signature = SignWithRandom(message, context, rnd);
+  WipeValue(rnd);
+  return signature;
+}
+
+Result<Bytes> PrivateKey::SignWithRandom(ByteView message, ByteView context,
+                                         std::span<const uint8_t, kRandomBytes> rnd) const {
+  if (context.size() > kMaxContextBytes) return Error("context string longer than 255 bytes");
+  std::array<uint8_t, kMuBytes> mu;
+  MessageRepresentative(tr_, context, message, mu);
+  return SignMu(mu, rnd);
+}
+
+Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::span<const uint8_t, kRandomBytes> rnd,
+                                 size_t max_iterations) const {
+  Matrix a;
+  ExpandA(rho_, a);
+
+  PolyVec<kL> s1_hat = s1_;
+  PolyVec<kK> s2_hat = s2_, t0_hat = t0_;
+  std::array<uint8_t, 64> rho2;
+  PolyVec<kL> y, z;
+  PolyVec<kK> w, w1, cs2, ct0;
+  const WipeOnExit wipe(s1_hat, s2_hat, t0_hat, rho2, y, z, w, w1, cs2, ct0);
+  NttAll(s1_hat);
+  NttAll(s2_hat);
+  NttAll(t0_hat);
+  ShakeOf<64>(rho2, {key_, rnd, mu});
+
+  Bytes signature(kSignatureBytes);
+  std::array<uint8_t, kK * kPackedW1> w1_packed;
+  max_iterations = std::min(max_iterations, kMaxSignIterations);
+  for (size_t iteration = 0; iteration < max_iterations; ++iteration) {
+    ExpandMask(rho2, static_cast<int>(iteration * kL), y);
+    z = y;
+    NttAll(z);
+    MatrixTimes(a, z, w);
+    InvNttAll(w);
+    for (int i = 0; i < kK; ++i) {
+      for (int j = 0; j < kN; ++j) {
+        w[i][j] = Freeze(w[i][j]);
+        w1[i][j] = HighBits(w[i][j]);
+      }
+    }
+    EncodeW1(w1, w1_packed);
+    const auto c_tilde = std::span(signature).first<kCTildeBytes>();
+    ShakeOf<kCTildeBytes>(c_tilde, {mu, w1_packed});
+    Poly c;
+    SampleInBall(c_tilde, c);
+    Ntt(c);
+
+    // z = y + c*s1; the bound check reveals only whether this round is rejected.
+    for (int l = 0; l < kL; ++l) {
+      PointwiseTimes(c, s1_hat[l], z[l]);
+      InvNtt(z[l]);
+      for (int j = 0; j < kN; ++j) z[l][j] = Reduce32(y[l][j] + z[l][j]);
+    }
+    if (NormAtLeast(z, kGamma1 - kBeta)) continue;
+
+    // r0 = LowBits(w - c*s2), kept in cs2 as the centred low part.
+    for (int i = 0; i < kK; ++i) {
+      PointwiseTimes(c, s2_hat[i], cs2[i]);
+      InvNtt(cs2[i]);
+      for (int j = 0; j < kN; ++j) cs2[i][j] = Freeze(w[i][j] - cs2[i][j]);  // now w - c*s2
+    }
+    PolyVec<kK>& w_minus_cs2 = cs2;
+    PolyVec<kK> r0;
+    for (int i = 0; i < kK; ++i) {
+      for (int j = 0; j < kN; ++j) {
+        int32_t hi;
+        Decompose(w_minus_cs2[i][j], hi, r0[i][j]);
+      }
+    }
+    const bool low_too_big = NormAtLeast(r0, kGamma2 - kBeta);
+    WipeValue(r0);
+    if (low_too_big) continue;
+
+    for (int i = 0; i < kK; ++i) {
+      PointwiseTimes(c, t0_hat[i], ct0[i]);
+      InvNtt(ct0[i]);
+      for (int j = 0; j < kN; ++j) ct0[i][j] = Reduce32(ct0[i][j]);
+    }
+    if (NormAtLeast(ct0, kGamma2)) continue;
+
+    // h marks where adding c*t0 changes the high bits of w - c*s2.
+    int ones = 0;
+    std::array<std::array<uint8_t, kN>, kK> h;
+    for (int i = 0; i < kK; ++i) {
+      for (int j = 0; j < kN; ++j) {
+        const int32_t moved = HighBits(Freeze(w_minus_cs2[i][j] + ct0[i][j]));
+        h[i][j] = static_cast<uint8_t>(moved != HighBits(w_minus_cs2[i][j]));
+        ones += h[i][j];
+      }
+    }
+    if (ones > kOmega) continue;
+
+    uint8_t* out = signature.data() + kCTildeBytes;
+    for (int l = 0; l < kL; ++l) PackOffset<20>(z[l], kGamma1, out + l * kPackedZ);
+    uint8_t* hints = out + kL * kPackedZ;
+    int index = 0;
+    for (int i = 0; i < kK; ++i) {
+      for (int j = 0; j < kN; ++j) {
+        if (h[i][j]) hints[index++] = static_cast<uint8_t>(j);  // public: the hint is in the signature
+      }
+      hints[kOmega + i] = static_cast<uint8_t>(index);
+    }
+    return signature;
+  }
+  return Error(fmt::format("no signature after {} rejection rounds", max_iterations));
+}
+
+// ---- Key generation ----
+
+KeyPair GenerateKey(std::span<const uint8_t, kSeedBytes> seed) {
+  std::array<uint8_t, 128> expanded;
+  const uint8_t dims[2] = {kK, kL};
+  ShakeOf<128>(expanded, {seed, dims});
+  const auto rho = std::span(expanded).first<32>();
+  const auto rho_prime = std::span(expanded).subspan<32, 64>();
+  const auto key = std::span(expanded).subspan<96, 32>();
+
+  KeyPair pair;
+  PrivateKey& priv = pair.private_key;
+  PublicKey& pub = pair.public_key;
+  std::copy(rho.begin(), rho.end(), priv.rho_.begin());
+  std::copy(key.begin(), key.end(), priv.key_.begin());
+  pub.rho_ = priv.rho_;
+  ExpandS(rho_prime, priv.s1_, priv.s2_);
+  Matrix a;
+  ExpandA(rho, a);
+  ComputeT(a, priv.s1_, priv.s2_, pub.t1_, priv.t0_);
+  const Bytes encoded = pub.Encode();
+  ShakeOf<64>(priv.tr_, {encoded});
+  WipeValue(expanded);
+  return pair;
+}
+
+Result<KeyPair> GenerateKey(RandomSource& random) {
+  std::array<uint8_t, kSeedBytes> seed;
+  VYROP_TRY(random.Fill(seed));
+  KeyPair pair = GenerateKey(seed);
+  WipeValue(seed);
+  return pair;
+}
+
+}  // namespace platform::mldsa65
