@@ -2,6 +2,7 @@
 
 #include <google/protobuf/stubs/logging.h>
 
+#include "sdk/codec/types/options.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 
@@ -12,6 +13,7 @@ void RegisterAll() {
   // Nothing may be written to standard error but the one error line.
   google::protobuf::SetLogHandler(nullptr);
   sdk::types::errors::RegisterRootErrors();
+  sdk::codec::types::CheckGeneratedOptions();
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
 }
 
