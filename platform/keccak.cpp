@@ -18,19 +18,13 @@ constexpr uint64_t kRoundConstants[24] = {
     0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
     0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
 
-template <int N, typename L>
-[[gnu::always_inline]] inline L Rol(L v) {
-  return (v << N) | (v >> (64 - N));
-}
-
-template <typename L>
-[[gnu::always_inline]] inline L AndNot(L a, L b) {
-  return ~a & b;
-}
+// Macros rather than functions: a vector lane type must not cross a call boundary compiled without AVX.
+#define VYROP_ROL(v, n) (((v) << (n)) | ((v) >> (64 - (n))))
+#define VYROP_ANDNOT(a, b) (~(a) & (b))
 
 // The permutation over any lane type with the integer operators: uint64_t, or a vector of them.
-template <typename L, typename Broadcast>
-[[gnu::always_inline]] inline void PermuteLanes(L* s, Broadcast broadcast) {
+template <typename L>
+[[gnu::always_inline]] inline void PermuteLanes(L* s) {
   L a00 = s[0], a10 = s[1], a20 = s[2], a30 = s[3], a40 = s[4];
   L a01 = s[5], a11 = s[6], a21 = s[7], a31 = s[8], a41 = s[9];
   L a02 = s[10], a12 = s[11], a22 = s[12], a32 = s[13], a42 = s[14];
@@ -43,63 +37,63 @@ template <typename L, typename Broadcast>
       const L c2 = a20 ^ a21 ^ a22 ^ a23 ^ a24;
       const L c3 = a30 ^ a31 ^ a32 ^ a33 ^ a34;
       const L c4 = a40 ^ a41 ^ a42 ^ a43 ^ a44;
-      const L d0 = c4 ^ Rol<1>(c1);
-      const L d1 = c0 ^ Rol<1>(c2);
-      const L d2 = c1 ^ Rol<1>(c3);
-      const L d3 = c2 ^ Rol<1>(c4);
-      const L d4 = c3 ^ Rol<1>(c0);
+      const L d0 = c4 ^ VYROP_ROL(c1, 1);
+      const L d1 = c0 ^ VYROP_ROL(c2, 1);
+      const L d2 = c1 ^ VYROP_ROL(c3, 1);
+      const L d3 = c2 ^ VYROP_ROL(c4, 1);
+      const L d4 = c3 ^ VYROP_ROL(c0, 1);
       const L b00 = a00 ^ d0;
-      const L b13 = Rol<36>(a01 ^ d0);
-      const L b21 = Rol<3>(a02 ^ d0);
-      const L b34 = Rol<41>(a03 ^ d0);
-      const L b42 = Rol<18>(a04 ^ d0);
-      const L b02 = Rol<1>(a10 ^ d1);
-      const L b10 = Rol<44>(a11 ^ d1);
-      const L b23 = Rol<10>(a12 ^ d1);
-      const L b31 = Rol<45>(a13 ^ d1);
-      const L b44 = Rol<2>(a14 ^ d1);
-      const L b04 = Rol<62>(a20 ^ d2);
-      const L b12 = Rol<6>(a21 ^ d2);
-      const L b20 = Rol<43>(a22 ^ d2);
-      const L b33 = Rol<15>(a23 ^ d2);
-      const L b41 = Rol<61>(a24 ^ d2);
-      const L b01 = Rol<28>(a30 ^ d3);
-      const L b14 = Rol<55>(a31 ^ d3);
-      const L b22 = Rol<25>(a32 ^ d3);
-      const L b30 = Rol<21>(a33 ^ d3);
-      const L b43 = Rol<56>(a34 ^ d3);
-      const L b03 = Rol<27>(a40 ^ d4);
-      const L b11 = Rol<20>(a41 ^ d4);
-      const L b24 = Rol<39>(a42 ^ d4);
-      const L b32 = Rol<8>(a43 ^ d4);
-      const L b40 = Rol<14>(a44 ^ d4);
-      a00 = b00 ^ AndNot(b10, b20);
-      a10 = b10 ^ AndNot(b20, b30);
-      a20 = b20 ^ AndNot(b30, b40);
-      a30 = b30 ^ AndNot(b40, b00);
-      a40 = b40 ^ AndNot(b00, b10);
-      a01 = b01 ^ AndNot(b11, b21);
-      a11 = b11 ^ AndNot(b21, b31);
-      a21 = b21 ^ AndNot(b31, b41);
-      a31 = b31 ^ AndNot(b41, b01);
-      a41 = b41 ^ AndNot(b01, b11);
-      a02 = b02 ^ AndNot(b12, b22);
-      a12 = b12 ^ AndNot(b22, b32);
-      a22 = b22 ^ AndNot(b32, b42);
-      a32 = b32 ^ AndNot(b42, b02);
-      a42 = b42 ^ AndNot(b02, b12);
-      a03 = b03 ^ AndNot(b13, b23);
-      a13 = b13 ^ AndNot(b23, b33);
-      a23 = b23 ^ AndNot(b33, b43);
-      a33 = b33 ^ AndNot(b43, b03);
-      a43 = b43 ^ AndNot(b03, b13);
-      a04 = b04 ^ AndNot(b14, b24);
-      a14 = b14 ^ AndNot(b24, b34);
-      a24 = b24 ^ AndNot(b34, b44);
-      a34 = b34 ^ AndNot(b44, b04);
-      a44 = b44 ^ AndNot(b04, b14);
+      const L b13 = VYROP_ROL(a01 ^ d0, 36);
+      const L b21 = VYROP_ROL(a02 ^ d0, 3);
+      const L b34 = VYROP_ROL(a03 ^ d0, 41);
+      const L b42 = VYROP_ROL(a04 ^ d0, 18);
+      const L b02 = VYROP_ROL(a10 ^ d1, 1);
+      const L b10 = VYROP_ROL(a11 ^ d1, 44);
+      const L b23 = VYROP_ROL(a12 ^ d1, 10);
+      const L b31 = VYROP_ROL(a13 ^ d1, 45);
+      const L b44 = VYROP_ROL(a14 ^ d1, 2);
+      const L b04 = VYROP_ROL(a20 ^ d2, 62);
+      const L b12 = VYROP_ROL(a21 ^ d2, 6);
+      const L b20 = VYROP_ROL(a22 ^ d2, 43);
+      const L b33 = VYROP_ROL(a23 ^ d2, 15);
+      const L b41 = VYROP_ROL(a24 ^ d2, 61);
+      const L b01 = VYROP_ROL(a30 ^ d3, 28);
+      const L b14 = VYROP_ROL(a31 ^ d3, 55);
+      const L b22 = VYROP_ROL(a32 ^ d3, 25);
+      const L b30 = VYROP_ROL(a33 ^ d3, 21);
+      const L b43 = VYROP_ROL(a34 ^ d3, 56);
+      const L b03 = VYROP_ROL(a40 ^ d4, 27);
+      const L b11 = VYROP_ROL(a41 ^ d4, 20);
+      const L b24 = VYROP_ROL(a42 ^ d4, 39);
+      const L b32 = VYROP_ROL(a43 ^ d4, 8);
+      const L b40 = VYROP_ROL(a44 ^ d4, 14);
+      a00 = b00 ^ VYROP_ANDNOT(b10, b20);
+      a10 = b10 ^ VYROP_ANDNOT(b20, b30);
+      a20 = b20 ^ VYROP_ANDNOT(b30, b40);
+      a30 = b30 ^ VYROP_ANDNOT(b40, b00);
+      a40 = b40 ^ VYROP_ANDNOT(b00, b10);
+      a01 = b01 ^ VYROP_ANDNOT(b11, b21);
+      a11 = b11 ^ VYROP_ANDNOT(b21, b31);
+      a21 = b21 ^ VYROP_ANDNOT(b31, b41);
+      a31 = b31 ^ VYROP_ANDNOT(b41, b01);
+      a41 = b41 ^ VYROP_ANDNOT(b01, b11);
+      a02 = b02 ^ VYROP_ANDNOT(b12, b22);
+      a12 = b12 ^ VYROP_ANDNOT(b22, b32);
+      a22 = b22 ^ VYROP_ANDNOT(b32, b42);
+      a32 = b32 ^ VYROP_ANDNOT(b42, b02);
+      a42 = b42 ^ VYROP_ANDNOT(b02, b12);
+      a03 = b03 ^ VYROP_ANDNOT(b13, b23);
+      a13 = b13 ^ VYROP_ANDNOT(b23, b33);
+      a23 = b23 ^ VYROP_ANDNOT(b33, b43);
+      a33 = b33 ^ VYROP_ANDNOT(b43, b03);
+      a43 = b43 ^ VYROP_ANDNOT(b03, b13);
+      a04 = b04 ^ VYROP_ANDNOT(b14, b24);
+      a14 = b14 ^ VYROP_ANDNOT(b24, b34);
+      a24 = b24 ^ VYROP_ANDNOT(b34, b44);
+      a34 = b34 ^ VYROP_ANDNOT(b44, b04);
+      a44 = b44 ^ VYROP_ANDNOT(b04, b14);
     }
-    a00 ^= broadcast(kRoundConstants[round]);
+    a00 ^= kRoundConstants[round];
   }
   s[0] = a00, s[1] = a10, s[2] = a20, s[3] = a30, s[4] = a40;
   s[5] = a01, s[6] = a11, s[7] = a21, s[8] = a31, s[9] = a41;
@@ -114,7 +108,7 @@ typedef uint64_t Lanes4 __attribute__((vector_size(32)));
 [[gnu::target("avx2")]] void Permute4Avx2(State& a, State& b, State& c, State& d) {
   Lanes4 s[25];
   for (int i = 0; i < 25; ++i) s[i] = Lanes4{a[i], b[i], c[i], d[i]};
-  PermuteLanes(s, [](uint64_t v) { return Lanes4{v, v, v, v}; });
+  PermuteLanes(s);
   for (int i = 0; i < 25; ++i) a[i] = s[i][0], b[i] = s[i][1], c[i] = s[i][2], d[i] = s[i][3];
 }
 
@@ -127,7 +121,7 @@ bool HaveAvx2() {
 }  // namespace
 
 void Permute(State& state) {
-  PermuteLanes(state.data(), [](uint64_t v) { return v; });
+  PermuteLanes(state.data());
 }
 
 void Permute4(State& a, State& b, State& c, State& d) {
