@@ -19,7 +19,12 @@ const BigInt& MaxScaled() {
   return max;
 }
 
-bool InRange(const BigInt& scaled) { return boost::multiprecision::abs(scaled) <= MaxScaled(); }
+bool InRange(const BigInt& scaled) {
+  // 2^315 < 2^256 · 10^18 < 2^316: only 316-bit values need the full comparison.
+  const unsigned bits = int256::BitLen(scaled);
+  if (bits != 316) return bits < 316;
+  return boost::multiprecision::abs(scaled) <= MaxScaled();
+}
 
 BigInt Checked(BigInt scaled) {
   if (!InRange(scaled)) platform::fatal("decimal out of range");
