@@ -1,0 +1,27 @@
+// platform/ed25519.h — pure Ed25519 (RFC 8032) through OpenSSL: keys from a seed, deterministic signing, and
+// the strict cofactorless verification.
+#pragma once
+#include <cstddef>
+
+#include "platform/bytes.h"
+#include "platform/result.h"
+
+namespace platform::ed25519 {
+
+inline constexpr size_t kSeedBytes = 32;
+inline constexpr size_t kPublicKeyBytes = 32;
+inline constexpr size_t kPrivateKeyBytes = 64;  // the seed, then the public key
+inline constexpr size_t kSignatureBytes = 64;
+
+// The 64-byte private key of a 32-byte seed. Secret: the caller wipes it.
+Result<Bytes> PrivateKeyFromSeed(ByteView seed);
+
+// The signature of `message` by the 64-byte `private_key`; its public half must be the seed's own (as
+// PrivateKeyFromSeed makes it), since the key is rebuilt from the seed.
+Result<Bytes> Sign(ByteView private_key, ByteView message);
+
+// True when `signature` is valid for `message` under the 32-byte `public_key`: S below the group order,
+// and the encoding of [S]B - [k]A equal to R byte for byte (no cofactor), k hashed over the bytes given.
+bool Verify(ByteView public_key, ByteView message, ByteView signature);
+
+}  // namespace platform::ed25519
