@@ -1,0 +1,106 @@
+#include "sdk/x/tx/signing/aminojson/numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace sdk::x::tx::signing::aminojson {
+namespace {
+
+// Shortest digits first, then laid out: fixed notation pads the shortest digits with zeros instead of
+// printing the exact binary value ("12345678901234567000", not "...168").
+std::string FixedFromScientific(std::string_view sci) {
+  std::string out;
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const size_t e = sci.find('e');
+  std::string digits(sci.substr(0, e));
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exponent = std::stoi(std::string(sci.substr(e + 1)));
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-point), '0');
+    out += digits;
+  } else if (static_cast<size_t>(point) >= digits.size()) {
+    out += digits;
+    out.append(static_cast<size_t>(point) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(point));
+  }
+  return out;
+}
+
+template <typename F>
+platform::Result<void> AppendShortest(std::string& out, F value) {
+  if (std::isnan(value)) return platform::Error("json: unsupported value: NaN");
+  if (std::isinf(value)) return platform::Error(value > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
+  if (value == 0) {
+    out += std::signbit(value) ? "-0" : "0";
+    return platform::Ok();
+  }
+  const F magnitude = std::fabs(value);
+  const bool exponent = magnitude < F(1e-6) || magnitude >= F(1e21);
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  if (ec != std::errc()) return platform::Error("json: unsupported value");
+  std::string text(buffer, end);
+  if (!exponent) {
+    out += FixedFromScientific(text);
+    return platform::Ok();
+  }
+  // Two exponent digits are the C form; one is enough ("e-07" becomes "e-7").
+  if (const size_t n = text.size(); n >= 4 && text[n - 4] == 'e' && text[n - 2] == '0') text.erase(n - 2, 1);
+  out += text;
+  return platform::Ok();
+}
+
+// Days since 1970-01-01 to the proleptic Gregorian date.
+void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  day = doy - (153 * mp + 2) / 5 + 1;
+  month = mp < 10 ? mp + 3 : mp - 9;
+  year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+platform::Result<void> AppendDouble(std::string& out, double value) { return AppendShortest(out, value); }
+
+platform::Result<void> AppendFloat(std::string& out, float value) { return AppendShortest(out, value); }
+
+std::string FormatRFC3339(int64_t seconds, int32_t nanos) {
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  int64_t year;
+  unsigned month, day;
+  CivilFromDays(days, year, month, day);
+  std::string out = year < 0 ? fmt::format("-{:04d}", -year) : fmt::format("{:04d}", year);
+  out += fmt::format("-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", month, day, rest / 3600, rest / 60 % 60, rest % 60);
+  if (nanos != 0) {
+    std::string fraction = fmt::format("{:09d}", nanos);
+    while (fraction.back() == '0') fraction.pop_back();
+    out += '.';
+    out += fraction;
+  }
+  out += 'Z';
+  return out;
+}
+
+}  // namespace sdk::x::tx::signing::aminojson
