@@ -3,6 +3,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "sdk/codec/types/options.h"
+#include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 
@@ -14,6 +15,7 @@ void RegisterAll() {
   google::protobuf::SetLogHandler(nullptr);
   sdk::types::errors::RegisterRootErrors();
   sdk::codec::types::CheckGeneratedOptions();
+  sdk::types::EnableAddressCaching();
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
 }
 
