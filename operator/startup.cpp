@@ -6,6 +6,7 @@
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
+#include "security/hybrid/keys.h"
 
 namespace vyrop {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 void RegisterAll() {
   // Nothing may be written to standard error but the one error line.
   google::protobuf::SetLogHandler(nullptr);
+  security::hybrid::CompileChainIdRule();
   sdk::types::errors::RegisterRootErrors();
   sdk::codec::types::CheckGeneratedOptions();
   sdk::types::EnableAddressCaching();
