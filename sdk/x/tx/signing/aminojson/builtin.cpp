@@ -14,6 +14,7 @@
 #include "platform/base64.h"
 #include "platform/json.h"
 #include "platform/quote.h"
+#include "platform/rfc3339.h"
 #include "sdk/types/math/dec.h"
 #include "sdk/types/math/int.h"
 #include "sdk/x/tx/signing/aminojson/numbers.h"
@@ -283,7 +284,7 @@ Result<void> marshalTimestamp(const Encoder&, const Message& message, std::strin
   if (__builtin_add_overflow(whole, *nanos / 1000000000, &whole)) {
     return Error(fmt::format("timestamp of {} seconds and {} nanoseconds is out of range", *seconds, *nanos));
   }
-  AppendQuoted(out, FormatRFC3339(whole, *nanos % 1000000000));
+  AppendQuoted(out, platform::FormatRFC3339(whole, *nanos % 1000000000));
   return Ok();
 }
 
