@@ -6,9 +6,9 @@
 //     ProtoValue<M>;
 //   - a type with behaviour derives from ProtoValue<M> and from the interfaces it implements
 //     (e.g. `class Ed25519PubKey : public ProtoValue<ed25519::PubKey>, public PubKey`).
-// Interfaces are abstract classes that declare `static constexpr std::string_view kInterfaceName`
-// (the name they are registered under) and do not derive from ProtoMessage; the registry reaches them
-// from a value by dynamic_cast.
+// Interfaces (see interface.h) are abstract classes that declare `static constexpr std::string_view
+// kInterfaceName` and do not derive from ProtoMessage; the registry reaches them from a value by
+// dynamic_cast.
 #pragma once
 #include <memory>
 #include <string>
@@ -21,12 +21,9 @@
 
 namespace sdk::codec::types {
 
-// The protobuf message interface: every value that can be packed into an Any. Any registered message
-// can be a transaction message, so this is also the `Msg` interface.
+// The protobuf message interface: every value that can be packed into an Any.
 class ProtoMessage {
  public:
-  static constexpr std::string_view kInterfaceName = "cosmos.base.v1beta1.Msg";
-
   virtual ~ProtoMessage() = default;
 
   // The record: what packing encodes and unpacking decodes into.
@@ -36,8 +33,6 @@ class ProtoMessage {
   // The fixed name of the value's type (the `%T` of error texts): the record's full name.
   std::string TypeName() const { return Proto().GetDescriptor()->full_name(); }
 };
-
-using Msg = ProtoMessage;
 
 // A generated message as a ProtoMessage; also the base of types that add behaviour to a record.
 template <class M>
@@ -71,24 +66,19 @@ const M* RecordAs(const ProtoMessage& value) {
   return dynamic_cast<const M*>(&value.Proto());
 }
 
-// What the registry creates for a registered type T: T itself when it is a ProtoMessage, ProtoValue<T>
-// for a bare generated message.
-template <class T>
-using ValueTypeOf = std::conditional_t<std::is_base_of_v<ProtoMessage, T>, T, ProtoValue<T>>;
+// A message of a type known only at run time (made from a prototype), as a ProtoMessage.
+class DynamicValue final : public ProtoMessage {
+ public:
+  explicit DynamicValue(std::unique_ptr<google::protobuf::Message> message) : message_(std::move(message)) {}
 
-// The name an interface class is known by (`%+v` of error texts).
-template <class I>
-std::string InterfaceNameOf() {
-  if constexpr (requires { I::kInterfaceName; }) {
-    return std::string(I::kInterfaceName);
-  } else if constexpr (std::is_base_of_v<google::protobuf::Message, I> && !std::is_abstract_v<I>) {
-    return I::descriptor()->full_name();
-  } else {
-    return "unnamed type";
-  }
-}
+  const google::protobuf::Message& Proto() const override { return *message_; }
+  google::protobuf::Message& MutableProto() override { return *message_; }
 
-// The name of a concrete type T (`%T` of error texts).
+ private:
+  std::unique_ptr<google::protobuf::Message> message_;
+};
+
+// The fixed name of a concrete type T (`%T` of error texts): its record's full name.
 template <class T>
 std::string TypeNameOf() {
   if constexpr (std::is_base_of_v<google::protobuf::Message, T> && !std::is_abstract_v<T>) {
@@ -97,7 +87,7 @@ std::string TypeNameOf() {
                        std::is_default_constructible_v<T>) {
     return T().TypeName();
   } else {
-    return InterfaceNameOf<T>();
+    return "unnamed type";
   }
 }
 
