@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cosmos/base/v1beta1/coin.pb.h"
 #include "platform/hex.h"
 #include "vyrop/test/codec.pb.h"
 
@@ -79,6 +80,21 @@ TEST(Marshal, CoinShapedMessageMatchesItsKnownBytes) {
   EXPECT_EQ(Hex(*bytes), "0a04757679721204" "31303030");
   Amount zero;
   EXPECT_EQ(Hex(*Marshal(zero)), "120130") << "denomination left out, amount always written";
+}
+
+TEST(Marshal, CoinSchemasGiveTheirKnownBytes) {
+  cosmos::base::v1beta1::Coin coin;
+  coin.set_denom("uvyr");
+  coin.set_amount("1000");
+  EXPECT_EQ(Hex(*Marshal(coin)), "0a0475767972120431303030");
+  coin.clear_amount();
+  EXPECT_EQ(Hex(*Marshal(coin)), "0a04757679721201" "30") << "an unset amount is written as 0";
+
+  cosmos::base::v1beta1::DecCoin dec;
+  dec.set_denom("uvyr");
+  dec.set_amount("1500000000000000000");
+  EXPECT_EQ(Hex(*Marshal(dec)), "0a04757679721213" "31353030303030303030303030303030303030");
+  EXPECT_EQ(Hex(*Marshal(cosmos::base::v1beta1::DecCoin())), "120130");
 }
 
 TEST(Unmarshal, DiscardsUnknownFieldsAndKeepsUnsetAsEmpty) {
