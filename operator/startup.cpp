@@ -2,6 +2,7 @@
 
 #include <google/protobuf/stubs/logging.h>
 
+#include "consensus/crypto/hybrid/hybrid.h"
 #include "sdk/codec/types/options.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
@@ -19,6 +20,7 @@ void RegisterAll() {
   sdk::codec::types::CheckGeneratedOptions();
   sdk::types::EnableAddressCaching();
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
+  consensus::crypto::hybrid::RegisterJsonNames();
 }
 
 }  // namespace
