@@ -15,7 +15,7 @@
 namespace sdk::crypto::types::bitarray {
 namespace {
 
-constexpr std::string_view kJsonPattern = R"(\A"([_x]*)"\z)";
+constexpr std::string_view kJsonPattern = R"re(\A"([_x]*)"\z)re";
 constexpr int64_t kMaxBytes = std::numeric_limits<int32_t>::max();
 
 const RE2& JsonPattern() {
