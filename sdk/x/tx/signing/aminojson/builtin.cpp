@@ -108,7 +108,7 @@ Result<void> DecodeInto(const std::string& bytes, Message& message) {
 // The message behind an Any's type URL, found through the file resolver, as a dynamic message.
 Result<void> WriteDynamicContent(const Encoder& enc, std::string_view shownURL, std::string_view name,
                                  const std::string& bytes, std::string& out) {
-  auto desc = enc.fileResolver()->FindMessageByName(name);
+  auto desc = enc.fileResolver()->FindDescriptorByName(name);
   if (!desc) return Error(fmt::format("can't resolve type URL {}: {}", shownURL, desc.error().text()));
   google::protobuf::DynamicMessageFactory factory;
   std::unique_ptr<Message> inner(factory.GetPrototype(*desc)->New());
@@ -312,8 +312,8 @@ Result<void> marshalAny(const Encoder& enc, const Message& message, std::string&
     return Error("expected google.protobuf.Any, got " + message.GetDescriptor()->full_name());
   }
   const std::string& url = any->type_url();
-  if (const Message* prototype = enc.typeResolver()->FindMessageByURL(url)) {
-    std::unique_ptr<Message> inner(prototype->New());
+  if (auto prototype = enc.typeResolver()->FindMessageByURL(url)) {
+    std::unique_ptr<Message> inner((*prototype)->New());
     VYROP_TRY(DecodeInto(any->value(), *inner));
     return enc.WriteWrapped(*inner, true, out);
   }

@@ -29,7 +29,7 @@ void AddField(google::protobuf::DescriptorProto& message, const std::string& nam
 }
 
 // A pool with the account and multisig schemas, and a resolver that looks there first.
-class RuntimeSchemas : public FileResolver {
+class RuntimeSchemas : public signing::ProtoFileResolver {
  public:
   RuntimeSchemas() {
     FileDescriptorProto any;
@@ -75,11 +75,15 @@ class RuntimeSchemas : public FileResolver {
     EXPECT_NE(pool_.BuildFile(multisig), nullptr);
   }
 
-  platform::Result<const google::protobuf::Descriptor*> FindMessageByName(std::string_view name) const override {
+  platform::Result<const google::protobuf::Descriptor*> FindDescriptorByName(std::string_view name) const override {
     if (const auto* desc = pool_.FindMessageTypeByName(std::string(name))) return desc;
     if (const auto* desc = DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(name))) return desc;
     return platform::Error("proto: not found");
   }
+  platform::Result<const google::protobuf::FileDescriptor*> FindFileByPath(std::string_view) const override {
+    return platform::Error("proto: not found");
+  }
+  void RangeFiles(const std::function<bool(const google::protobuf::FileDescriptor&)>&) const override {}
 
   std::unique_ptr<Message> New(const std::string& name) {
     return std::unique_ptr<Message>(factory_.GetPrototype(pool_.FindMessageTypeByName(name))->New());

@@ -400,8 +400,8 @@ Encoder NewEncoder(const EncoderOptions& options) {
   enc.enumsAsString_ = options.EnumsAsString;
   enc.aminoNameAsTypeURL_ = options.AminoNameAsTypeURL;
   enc.marshalMappings_ = options.MarshalMappings;
-  enc.typeResolver_ = options.TypeResolver ? options.TypeResolver : DefaultTypeResolver();
-  enc.fileResolver_ = options.FileResolver ? options.FileResolver : DefaultFileResolver();
+  enc.typeResolver_ = options.TypeResolver ? options.TypeResolver : signing::GlobalTypes();
+  enc.fileResolver_ = options.FileResolver ? options.FileResolver : signing::GlobalFiles();
   enc.DefineScalarEncoding(std::string(codec::types::kScalarDec), cosmosDecEncoder)
       .DefineScalarEncoding(std::string(codec::types::kScalarInt), cosmosIntEncoder)
       .DefineMessageEncoding("key_field", keyFieldEncoder)

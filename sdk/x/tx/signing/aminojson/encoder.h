@@ -15,11 +15,12 @@
 
 #include "platform/bytes.h"
 #include "platform/result.h"
-#include "sdk/x/tx/signing/aminojson/resolvers.h"
+#include "sdk/x/tx/signing/resolvers.h"
 
 namespace sdk::x::tx::signing::aminojson {
 
 using platform::Result;
+using signing::ProtoFileResolver;
 
 // One protobuf value: a field of `message`, or one element of it when the field is repeated.
 struct FieldValue {
@@ -46,8 +47,8 @@ struct EncoderOptions {
   bool EnumsAsString = false;
   bool AminoNameAsTypeURL = false;
   bool MarshalMappings = false;
-  std::shared_ptr<const aminojson::TypeResolver> TypeResolver;  // absent: the generated message types
-  std::shared_ptr<const aminojson::FileResolver> FileResolver;  // absent: the generated descriptor pool
+  std::shared_ptr<const signing::TypeResolver> TypeResolver;  // absent: the compiled message types
+  std::shared_ptr<const ProtoFileResolver> FileResolver;       // absent: the compiled schema files
 };
 
 class Encoder {
@@ -76,8 +77,8 @@ class Encoder {
   // The elements of a list between brackets.
   Result<void> WriteList(const FieldValue& list, std::string& out, bool withField = true) const;
 
-  const std::shared_ptr<const TypeResolver>& typeResolver() const { return typeResolver_; }
-  const std::shared_ptr<const FileResolver>& fileResolver() const { return fileResolver_; }
+  const std::shared_ptr<const signing::TypeResolver>& typeResolver() const { return typeResolver_; }
+  const std::shared_ptr<const ProtoFileResolver>& fileResolver() const { return fileResolver_; }
 
  private:
   friend Encoder NewEncoder(const EncoderOptions& options);
@@ -92,8 +93,8 @@ class Encoder {
   Table<MessageEncoder> aminoMessageEncoders_;
   Table<FieldEncoder> aminoFieldEncoders_;
   Table<MessageEncoder> protoTypeEncoders_;
-  std::shared_ptr<const FileResolver> fileResolver_;
-  std::shared_ptr<const TypeResolver> typeResolver_;
+  std::shared_ptr<const ProtoFileResolver> fileResolver_;
+  std::shared_ptr<const signing::TypeResolver> typeResolver_;
   bool doNotSortFields_ = false;
   std::string indent_;
   bool enumsAsString_ = false;
