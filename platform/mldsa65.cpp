@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 #include <tuple>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/keccak.h"
 
@@ -115,7 +120,7 @@ constexpr int32_t kInvNttScale = static_cast<int32_t>(PowMod((int64_t{1} << 32) 
 static_assert(kInvNttScale == 41978);
 
 // Forward transform in place; inputs below 2^31 - 8q in size grow by less than 8q.
-void Ntt(Poly& a) {
+void NttPortable(Poly& a) {
   int k = 0;
   for (int len = 128; len > 0; len >>= 1) {
     for (int start = 0; start < kN; start += 2 * len) {
@@ -130,7 +135,7 @@ void Ntt(Poly& a) {
 }
 
 // Inverse transform in place, times 2^32; inputs in (-q, q), outputs in (-q, q).
-void InvNtt(Poly& a) {
+void InvNttPortable(Poly& a) {
   int k = kN;
   for (int len = 1; len < kN; len <<= 1) {
     for (int start = 0; start < kN; start += 2 * len) {
@@ -145,6 +150,215 @@ void InvNtt(Poly& a) {
   for (auto& c : a) c = MontgomeryReduce(int64_t{kInvNttScale} * c);
 }
 
+// out = sum of a[t] * b[t] pointwise in the transform domain, times 2^-32. The sum is exact in 64 bits and
+// reduced once, so it must stay below q * 2^31: six products of a value below q (or 9q) and one below 9q do.
+void RowProductPortable(const Poly* const* a, const Poly* const* b, int terms, Poly& out) {
+  for (int j = 0; j < kN; ++j) {
+    int64_t acc = 0;
+    for (int t = 0; t < terms; ++t) acc += static_cast<int64_t>((*a[t])[j]) * (*b[t])[j];
+    out[j] = MontgomeryReduce(acc);
+  }
+}
+
+#if defined(__x86_64__)
+#define VYROP_HAVE_AVX2_CODE 1
+// The same computations with AVX2: every step gives the same integers as the portable code above.
+#define VYROP_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+constexpr std::array<int32_t, kN> MakeZetasQInv() {
+  std::array<int32_t, kN> z{};
+  for (int i = 0; i < kN; ++i) {
+    z[i] = static_cast<int32_t>(static_cast<uint32_t>(kZetas[i]) * static_cast<uint32_t>(kQInv));
+  }
+  return z;
+}
+constexpr std::array<int32_t, kN> kZetasQInv = MakeZetasQInv();
+
+// The zetas of the three innermost levels in the lane order the shuffles below produce, for every
+// 16-coefficient block: 8 lanes per block, 16 blocks, each with its q^-1 multiple. Level 0 has len 4,
+// level 1 len 2, level 2 len 1. `inverse` gives the negated zetas of the inverse transform.
+struct InnerZetas {
+  std::array<std::array<std::array<int32_t, 8>, 16>, 3> zeta{}, zeta_qinv{};
+};
+constexpr InnerZetas MakeInnerZetas(bool inverse) {
+  InnerZetas out{};
+  // Group of each lane within a block: len 4 -> [0 0 0 0 1 1 1 1], len 2 -> [0 0 2 2 1 1 3 3],
+  // len 1 -> [0 1 4 5 2 3 6 7].
+  constexpr int kLaneGroup[3][8] = {{0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 2, 2, 1, 1, 3, 3}, {0, 1, 4, 5, 2, 3, 6, 7}};
+  constexpr int kLen[3] = {4, 2, 1};
+  for (int level = 0; level < 3; ++level) {
+    const int len = kLen[level];
+    const int groups_per_block = 16 / (2 * len);
+    for (int block = 0; block < 16; ++block) {
+      for (int lane = 0; lane < 8; ++lane) {
+        const int g = block * groups_per_block + kLaneGroup[level][lane];
+        const int index = inverse ? kN / len - 1 - g : 128 / len + g;
+        const int32_t z = inverse ? -kZetas[index] : kZetas[index];
+        out.zeta[level][block][lane] = z;
+        out.zeta_qinv[level][block][lane] = static_cast<int32_t>(static_cast<uint32_t>(z) * static_cast<uint32_t>(kQInv));
+      }
+    }
+  }
+  return out;
+}
+constexpr InnerZetas kForwardInner = MakeInnerZetas(false);
+constexpr InnerZetas kInverseInner = MakeInnerZetas(true);
+
+VYROP_AVX2 __m256i Load(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+VYROP_AVX2 void Store(int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// Eight Montgomery products a * b * 2^-32, with bq = b * q^-1 mod 2^32: the high halves of a*b and t*q
+// differ by exactly the reduced value because their low halves agree.
+VYROP_AVX2 __m256i MontMul(__m256i a, __m256i b, __m256i bq) {
+  const __m256i q = _mm256_set1_epi32(kQ);
+  const __m256i a_odd = _mm256_srli_epi64(a, 32);
+  const __m256i p_even = _mm256_mul_epi32(a, b);
+  const __m256i p_odd = _mm256_mul_epi32(a_odd, _mm256_srli_epi64(b, 32));
+  const __m256i t_even = _mm256_mul_epi32(a, bq);
+  const __m256i t_odd = _mm256_mul_epi32(a_odd, _mm256_srli_epi64(bq, 32));
+  const __m256i r_even = _mm256_sub_epi64(p_even, _mm256_mul_epi32(t_even, q));
+  const __m256i r_odd = _mm256_sub_epi64(p_odd, _mm256_mul_epi32(t_odd, q));
+  return _mm256_blend_epi32(_mm256_srli_epi64(r_even, 32), r_odd, 0xAA);
+}
+
+// The reduction of eight 64-bit sums, four in the even and four in the odd lanes.
+VYROP_AVX2 __m256i ReduceWide(__m256i acc_even, __m256i acc_odd) {
+  const __m256i q = _mm256_set1_epi32(kQ);
+  const __m256i qinv = _mm256_set1_epi32(kQInv);
+  const __m256i r_even = _mm256_sub_epi64(acc_even, _mm256_mul_epi32(_mm256_mul_epi32(acc_even, qinv), q));
+  const __m256i r_odd = _mm256_sub_epi64(acc_odd, _mm256_mul_epi32(_mm256_mul_epi32(acc_odd, qinv), q));
+  return _mm256_blend_epi32(_mm256_srli_epi64(r_even, 32), r_odd, 0xAA);
+}
+
+// Rearranges blocks of 16 coefficients so that each butterfly pair of the inner level sits in the same lane of
+// two registers (x, y) -> (a, b), and back.
+VYROP_AVX2 void Split(int level, __m256i x, __m256i y, __m256i& a, __m256i& b) {
+  if (level == 0) {
+    a = _mm256_permute2x128_si256(x, y, 0x20);
+    b = _mm256_permute2x128_si256(x, y, 0x31);
+  } else if (level == 1) {
+    a = _mm256_unpacklo_epi64(x, y);
+    b = _mm256_unpackhi_epi64(x, y);
+  } else {
+    a = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x), _mm256_castsi256_ps(y), 0x88));
+    b = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x), _mm256_castsi256_ps(y), 0xDD));
+  }
+}
+VYROP_AVX2 void Join(int level, __m256i a, __m256i b, __m256i& x, __m256i& y) {
+  if (level == 0) {
+    x = _mm256_permute2x128_si256(a, b, 0x20);
+    y = _mm256_permute2x128_si256(a, b, 0x31);
+  } else if (level == 1) {
+    x = _mm256_unpacklo_epi64(a, b);
+    y = _mm256_unpackhi_epi64(a, b);
+  } else {
+    x = _mm256_unpacklo_epi32(a, b);
+    y = _mm256_unpackhi_epi32(a, b);
+  }
+}
+
+[[gnu::target("avx2")]] void NttAvx2(Poly& poly) {
+  int32_t* a = poly.data();
+  int k = 0;
+  for (int len = 128; len >= 8; len >>= 1) {
+    for (int start = 0; start < kN; start += 2 * len) {
+      ++k;
+      const __m256i zeta = _mm256_set1_epi32(kZetas[k]), zq = _mm256_set1_epi32(kZetasQInv[k]);
+      for (int j = start; j < start + len; j += 8) {
+        const __m256i x = Load(a + j);
+        const __m256i t = MontMul(Load(a + j + len), zeta, zq);
+        Store(a + j + len, _mm256_sub_epi32(x, t));
+        Store(a + j, _mm256_add_epi32(x, t));
+      }
+    }
+  }
+  for (int block = 0; block < 16; ++block) {
+    int32_t* p = a + 16 * block;
+    __m256i x = Load(p), y = Load(p + 8);
+    for (int level = 0; level < 3; ++level) {
+      __m256i u, v;
+      Split(level, x, y, u, v);
+      const __m256i t = MontMul(v, Load(kForwardInner.zeta[level][block].data()),
+                                Load(kForwardInner.zeta_qinv[level][block].data()));
+      Join(level, _mm256_add_epi32(u, t), _mm256_sub_epi32(u, t), x, y);
+    }
+    Store(p, x);
+    Store(p + 8, y);
+  }
+}
+
+[[gnu::target("avx2")]] void InvNttAvx2(Poly& poly) {
+  int32_t* a = poly.data();
+  for (int block = 0; block < 16; ++block) {
+    int32_t* p = a + 16 * block;
+    __m256i x = Load(p), y = Load(p + 8);
+    for (int level = 2; level >= 0; --level) {
+      __m256i u, v;
+      Split(level, x, y, u, v);
+      const __m256i diff = MontMul(_mm256_sub_epi32(u, v), Load(kInverseInner.zeta[level][block].data()),
+                                   Load(kInverseInner.zeta_qinv[level][block].data()));
+      Join(level, _mm256_add_epi32(u, v), diff, x, y);
+    }
+    Store(p, x);
+    Store(p + 8, y);
+  }
+  int k = 32;
+  for (int len = 8; len < kN; len <<= 1) {
+    for (int start = 0; start < kN; start += 2 * len) {
+      --k;
+      const __m256i zeta = _mm256_set1_epi32(-kZetas[k]);
+      const __m256i zq = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(-kZetas[k]) * static_cast<uint32_t>(kQInv)));
+      for (int j = start; j < start + len; j += 8) {
+        const __m256i x = Load(a + j), y = Load(a + j + len);
+        Store(a + j, _mm256_add_epi32(x, y));
+        Store(a + j + len, MontMul(_mm256_sub_epi32(x, y), zeta, zq));
+      }
+    }
+  }
+  const __m256i scale = _mm256_set1_epi32(kInvNttScale);
+  const __m256i scale_q = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(kInvNttScale) * static_cast<uint32_t>(kQInv)));
+  for (int j = 0; j < kN; j += 8) Store(a + j, MontMul(Load(a + j), scale, scale_q));
+}
+
+[[gnu::target("avx2")]] void RowProductAvx2(const Poly* const* a, const Poly* const* b, int terms, Poly& out) {
+  for (int j = 0; j < kN; j += 8) {
+    __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    for (int t = 0; t < terms; ++t) {
+      const __m256i x = Load(a[t]->data() + j), y = Load(b[t]->data() + j);
+      even = _mm256_add_epi64(even, _mm256_mul_epi32(x, y));
+      odd = _mm256_add_epi64(odd, _mm256_mul_epi32(_mm256_srli_epi64(x, 32), _mm256_srli_epi64(y, 32)));
+    }
+    Store(out.data() + j, ReduceWide(even, odd));
+  }
+}
+
+bool& VectorCode() {
+  static bool enabled = __builtin_cpu_supports("avx2");
+  return enabled;
+}
+#endif
+
+void Ntt(Poly& a) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return NttAvx2(a);
+#endif
+  NttPortable(a);
+}
+
+void InvNtt(Poly& a) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return InvNttAvx2(a);
+#endif
+  InvNttPortable(a);
+}
+
+void RowProduct(const Poly* const* a, const Poly* const* b, int terms, Poly& out) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return RowProductAvx2(a, b, terms, out);
+#endif
+  RowProductPortable(a, b, terms, out);
+}
+
 template <size_t N>
 void NttAll(PolyVec<N>& v) {
   for (auto& p : v) Ntt(p);
@@ -155,21 +369,22 @@ void InvNttAll(PolyVec<N>& v) {
   for (auto& p : v) InvNtt(p);
 }
 
-// out = A * v in the transform domain (times 2^-32). Products of A (below q) and transformed vectors
-// (below 9q) summed over five columns stay far below the Montgomery bound of q * 2^31.
+// out = A * v in the transform domain (times 2^-32); A is below q, v below 9q.
 void MatrixTimes(const Matrix& a, const PolyVec<kL>& v, PolyVec<kK>& out) {
+  const Poly* columns[kL];
+  for (int l = 0; l < kL; ++l) columns[l] = &v[l];
   for (int i = 0; i < kK; ++i) {
-    for (int j = 0; j < kN; ++j) {
-      int64_t acc = 0;
-      for (int l = 0; l < kL; ++l) acc += static_cast<int64_t>(a[i][l][j]) * v[l][j];
-      out[i][j] = MontgomeryReduce(acc);
-    }
+    const Poly* row[kL];
+    for (int l = 0; l < kL; ++l) row[l] = &a[i][l];
+    RowProduct(row, columns, kL, out[i]);
   }
 }
 
 // out = c * v pointwise in the transform domain (times 2^-32).
 void PointwiseTimes(const Poly& c, const Poly& v, Poly& out) {
-  for (int j = 0; j < kN; ++j) out[j] = MontgomeryReduce(static_cast<int64_t>(c[j]) * v[j]);
+  const Poly* lhs = &c;
+  const Poly* rhs = &v;
+  RowProduct(&lhs, &rhs, 1, out);
 }
 
 // ---- Rounding ----
@@ -220,35 +435,60 @@ bool NormAtLeast(const PolyVec<N>& v, int32_t bound) {
   return over != 0;
 }
 
+// True when some r0 of Decompose(r) has |r0| >= bound, for r in [0, q). No early exit.
+bool LowBitsAtLeast(const PolyVec<kK>& v, int32_t bound) {
+  uint32_t over = 0;
+  for (const auto& p : v) {
+    for (const int32_t r : p) {
+      int32_t r1, r0;
+      Decompose(r, r1, r0);
+      const int32_t sign = r0 >> 31;
+      over |= static_cast<uint32_t>(bound - 1 - ((r0 ^ sign) - sign)) >> 31;
+    }
+  }
+  return over != 0;
+}
+
 // ---- Bit packing: coefficient i takes bits [i*Bits, (i+1)*Bits) of the output, least significant first ----
+
+// Coefficients go in groups that fill whole bytes (2 of 20 bits in 5 bytes, 4 of 10 bits, 8 of 13 bits, ...);
+// the loops inside a group have fixed bounds, so each group compiles to straight-line code.
+template <int Bits>
+constexpr int kGroup = 8 / std::gcd(Bits, 8);
 
 template <int Bits>
 void Pack(const Poly& values, uint8_t* out) {
-  uint64_t acc = 0;
-  int held = 0;
-  for (const int32_t v : values) {
-    acc |= static_cast<uint64_t>(static_cast<uint32_t>(v)) << held;
-    held += Bits;
-    while (held >= 8) {
-      *out++ = static_cast<uint8_t>(acc);
-      acc >>= 8;
-      held -= 8;
+  constexpr int kBytes = kGroup<Bits> * Bits / 8;
+  for (int i = 0; i < kN; i += kGroup<Bits>, out += kBytes) {
+    uint64_t acc = 0;
+    int held = 0, at = 0;
+    for (int c = 0; c < kGroup<Bits>; ++c) {
+      acc |= static_cast<uint64_t>(static_cast<uint32_t>(values[i + c])) << held;
+      held += Bits;
+      while (held >= 8) {
+        out[at++] = static_cast<uint8_t>(acc);
+        acc >>= 8;
+        held -= 8;
+      }
     }
   }
 }
 
 template <int Bits>
 void Unpack(const uint8_t* in, Poly& values) {
-  uint64_t acc = 0;
-  int held = 0;
-  for (auto& v : values) {
-    while (held < Bits) {
-      acc |= static_cast<uint64_t>(*in++) << held;
-      held += 8;
+  constexpr int kBytes = kGroup<Bits> * Bits / 8;
+  for (int i = 0; i < kN; i += kGroup<Bits>, in += kBytes) {
+    uint64_t acc = 0;
+    int held = 0, at = 0;
+    for (int c = 0; c < kGroup<Bits>; ++c) {
+      while (held < Bits) {
+        acc |= static_cast<uint64_t>(in[at++]) << held;
+        held += 8;
+      }
+      values[i + c] = static_cast<int32_t>(acc & ((uint64_t{1} << Bits) - 1));
+      acc >>= Bits;
+      held -= Bits;
     }
-    v = static_cast<int32_t>(acc & ((uint64_t{1} << Bits) - 1));
-    acc >>= Bits;
-    held -= Bits;
   }
 }
 
@@ -503,17 +743,17 @@ bool PublicKey::Verify(ByteView message, ByteView context, ByteView signature) c
   SampleInBall(c_tilde, c);
   Ntt(c);
   NttAll(z);
-  // w' = A*z - c*t1*2^d; the six summed products stay below the Montgomery bound.
+  // w' = A*z - c*t1*2^d, as one sum of six products per row (-c is as small as c).
+  Poly neg_c;
+  for (int j = 0; j < kN; ++j) neg_c[j] = -c[j];
   PolyVec<kK> w;
   for (int i = 0; i < kK; ++i) {
     Poly t1_scaled;
     for (int j = 0; j < kN; ++j) t1_scaled[j] = t1_[i][j] << kD;
     Ntt(t1_scaled);
-    for (int j = 0; j < kN; ++j) {
-      int64_t acc = -static_cast<int64_t>(c[j]) * t1_scaled[j];
-      for (int l = 0; l < kL; ++l) acc += static_cast<int64_t>(a[i][l][j]) * z[l][j];
-      w[i][j] = MontgomeryReduce(acc);
-    }
+    const Poly* lhs[kL + 1] = {&a[i][0], &a[i][1], &a[i][2], &a[i][3], &a[i][4], &neg_c};
+    const Poly* rhs[kL + 1] = {&z[0], &z[1], &z[2], &z[3], &z[4], &t1_scaled};
+    RowProduct(lhs, rhs, kL + 1, w[i]);
   }
   InvNttAll(w);
   for (int i = 0; i < kK; ++i) {
@@ -656,16 +896,7 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
       for (int j = 0; j < kN; ++j) cs2[i][j] = Freeze(w[i][j] - cs2[i][j]);  // now w - c*s2
     }
     PolyVec<kK>& w_minus_cs2 = cs2;
-    PolyVec<kK> r0;
-    for (int i = 0; i < kK; ++i) {
-      for (int j = 0; j < kN; ++j) {
-        int32_t hi;
-        Decompose(w_minus_cs2[i][j], hi, r0[i][j]);
-      }
-    }
-    const bool low_too_big = NormAtLeast(r0, kGamma2 - kBeta);
-    WipeValue(r0);
-    if (low_too_big) continue;
+    if (LowBitsAtLeast(w_minus_cs2, kGamma2 - kBeta)) continue;
 
     for (int i = 0; i < kK; ++i) {
       PointwiseTimes(c, t0_hat[i], ct0[i]);
@@ -733,6 +964,18 @@ Result<KeyPair> GenerateKey(RandomSource& random) {
   KeyPair pair = GenerateKey(seed);
   WipeValue(seed);
   return pair;
+}
+
+bool detail::SetVectorCode(bool enabled) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  static const bool available = __builtin_cpu_supports("avx2");
+  const bool previous = VectorCode();
+  VectorCode() = enabled && available;
+  return previous;
+#else
+  (void)enabled;
+  return false;
+#endif
 }
 
 }  // namespace platform::mldsa65

@@ -100,4 +100,10 @@ KeyPair GenerateKey(std::span<const uint8_t, kSeedBytes> seed);
 // A key pair from a fresh seed drawn from `random`; fails only when the source does.
 Result<KeyPair> GenerateKey(RandomSource& random);
 
+namespace detail {
+// Tests only: false makes the transforms and products take the portable code even where AVX2 code could
+// run (both give identical results). Returns the previous setting; without AVX2 it stays false.
+bool SetVectorCode(bool enabled);
+}  // namespace detail
+
 }  // namespace platform::mldsa65

@@ -54,7 +54,20 @@ void CheckSigning(const PrivateKey& key, const PublicKey& pub, const nlohmann::j
   }
 }
 
-TEST(MlDsa65, SeedVectorsGiveTheirKeysAndSignatures) {
+// The vector tests run once with the vector code (where the processor has it) and once without.
+class MlDsa65Vectors : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { previous_ = detail::SetVectorCode(GetParam()); }
+  void TearDown() override { detail::SetVectorCode(previous_); }
+
+ private:
+  bool previous_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Code, MlDsa65Vectors, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Vector" : "Portable"; });
+
+TEST_P(MlDsa65Vectors, SeedVectorsGiveTheirKeysAndSignatures) {
   const auto vectors = LoadVectors("wycheproof_mldsa_65_sign_seed_test.json");
   int checked = 0;
   for (const auto& group : vectors["testGroups"]) {
@@ -79,7 +92,7 @@ TEST(MlDsa65, SeedVectorsGiveTheirKeysAndSignatures) {
   EXPECT_EQ(checked, 102);
 }
 
-TEST(MlDsa65, EncodedKeyVectorsSignAsPublished) {
+TEST_P(MlDsa65Vectors, EncodedKeyVectorsSignAsPublished) {
   const auto vectors = LoadVectors("wycheproof_mldsa_65_sign_noseed_test.json");
   int checked = 0;
   for (const auto& group : vectors["testGroups"]) {
@@ -101,7 +114,7 @@ TEST(MlDsa65, EncodedKeyVectorsSignAsPublished) {
   EXPECT_EQ(checked, 78);
 }
 
-TEST(MlDsa65, VerifyVectorsGetTheirVerdicts) {
+TEST_P(MlDsa65Vectors, VerifyVectorsGetTheirVerdicts) {
   const auto vectors = LoadVectors("wycheproof_mldsa_65_verify_test.json");
   int checked = 0;
   for (const auto& group : vectors["testGroups"]) {
