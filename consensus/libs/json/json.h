@@ -17,7 +17,9 @@
 //   other std::vector, std::array                  [elements]
 //   maps                                           {members} in ascending key order; keys must be std::string
 //   a record with a static JsonFields()            {fields} in the order JsonFields() lists them
-// A list that can be null is a std::optional of the list. A record describes its fields with Field
+// A point in time is written through its type's Marshaler (RFC 3339 in UTC, up to nine fractional digits,
+// trailing zeros dropped, "Z"). Floating-point values have no form here. A list that can be null is a
+// std::optional of the list. A record describes its fields with Field
 // (JSON name, optional kOmitEmpty) and Hidden (never written):
 //
 //   struct Example {
