@@ -853,14 +853,15 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
   std::array<uint8_t, 64> rho2;
   PolyVec<kL> y, z;
   PolyVec<kK> w, w1, cs2, ct0;
-  const WipeOnExit wipe(s1_hat, s2_hat, t0_hat, rho2, y, z, w, w1, cs2, ct0);
+  std::array<uint8_t, kK * kPackedW1> w1_packed;
+  std::array<std::array<uint8_t, kN>, kK> h;
+  const WipeOnExit wipe(s1_hat, s2_hat, t0_hat, rho2, y, z, w, w1, cs2, ct0, w1_packed, h);
   NttAll(s1_hat);
   NttAll(s2_hat);
   NttAll(t0_hat);
   ShakeOf<64>(rho2, {key_, rnd, mu});
 
   Bytes signature(kSignatureBytes);
-  std::array<uint8_t, kK * kPackedW1> w1_packed;
   max_iterations = std::min(max_iterations, kMaxSignIterations);
   for (size_t iteration = 0; iteration < max_iterations; ++iteration) {
     ExpandMask(rho2, static_cast<int>(iteration * kL), y);
@@ -907,7 +908,6 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
 
     // h marks where adding c*t0 changes the high bits of w - c*s2.
     int ones = 0;
-    std::array<std::array<uint8_t, kN>, kK> h;
     for (int i = 0; i < kK; ++i) {
       for (int j = 0; j < kN; ++j) {
         const int32_t moved = HighBits(Freeze(w_minus_cs2[i][j] + ct0[i][j]));
@@ -929,6 +929,7 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
     }
     return signature;
   }
+  Wipe(signature);  // holds the challenge of a rejected round
   return Error(fmt::format("no signature after {} rejection rounds", max_iterations));
 }
 
