@@ -1,0 +1,189 @@
+#include "platform/secp256k1.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "platform/hex.h"
+
+namespace platform::secp256k1 {
+namespace {
+
+Bytes Hex(std::string_view text) {
+  auto bytes = hex::Decode(text);
+  EXPECT_TRUE(bytes.has_value()) << text;
+  return bytes ? *bytes : Bytes{};
+}
+
+const Bytes kOrder = Hex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141");
+
+// n - s for a big-endian s below n.
+Bytes NegateModOrder(ByteView s) {
+  Bytes out(32);
+  int borrow = 0;
+  for (size_t i = 32; i-- > 0;) {
+    const int d = int{kOrder[i]} - int{s[i]} - borrow;
+    out[i] = static_cast<uint8_t>(d);
+    borrow = d < 0 ? 1 : 0;
+  }
+  return out;
+}
+
+// r and s of a strict DER signature, each as 32 big-endian bytes; none for any other encoding or a value
+// that needs more than 32 bytes (those concern the DER form, which the 64-byte form cannot express).
+std::optional<Bytes> CompactFromDer(ByteView der) {
+  size_t at = 0;
+  auto length = [&](size_t& out) {
+    if (at >= der.size()) return false;
+    const uint8_t first = der[at++];
+    if (first < 0x80) {
+      out = first;
+      return true;
+    }
+    if (first != 0x81 || at >= der.size() || der[at] < 0x80) return false;
+    out = der[at++];
+    return true;
+  };
+  size_t total = 0;
+  if (der.empty() || der[at++] != 0x30 || !length(total) || at + total != der.size()) return std::nullopt;
+  Bytes compact;
+  for (int i = 0; i < 2; ++i) {
+    size_t size = 0;
+    if (at >= der.size() || der[at++] != 0x02 || !length(size) || size == 0 || at + size > der.size()) {
+      return std::nullopt;
+    }
+    ByteView value = der.subspan(at, size);
+    at += size;
+    if ((value[0] & 0x80) != 0) return std::nullopt;                                   // negative
+    if (value.size() > 1 && value[0] == 0 && (value[1] & 0x80) == 0) return std::nullopt;  // padded
+    if (value[0] == 0) value = value.subspan(1);
+    if (value.size() > 32) return std::nullopt;
+    Bytes word(32 - value.size(), 0);
+    Append(word, value);
+    Append(compact, word);
+  }
+  if (at != der.size()) return std::nullopt;
+  return compact;
+}
+
+TEST(Secp256k1, WycheproofBitcoinVerdicts) {
+  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256k1_sha256_bitcoin_test.json");
+  ASSERT_TRUE(in.good());
+  const auto vectors = nlohmann::json::parse(in);
+  // R or S at or above n is reduced first; these two are valid signatures with n added to R.
+  const std::set<int> valid_once_reduced = {347, 357};
+  int checked = 0;
+  for (const auto& group : vectors["testGroups"]) {
+    const Bytes uncompressed = Hex(group["publicKey"]["uncompressed"].get<std::string>());
+    for (const auto& test : group["tests"]) {
+      const int id = test["tcId"];
+      const auto compact = CompactFromDer(Hex(test["sig"].get<std::string>()));
+      if (!compact) continue;
+      SCOPED_TRACE(id);
+      const Sha256Digest digest = Sha256(Hex(test["msg"].get<std::string>()));
+      const bool expected = test["result"] == "valid" || valid_once_reduced.contains(id);
+      EXPECT_EQ(Verify(uncompressed, digest, *compact), expected);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 231);
+}
+
+TEST(Secp256k1, DeterministicLowSSignatures) {
+  // Private key 1, "Satoshi Nakamoto": a published RFC 6979 case.
+  Bytes one(32, 0);
+  one[31] = 1;
+  const auto sig = Sign(one, Sha256(AsBytes("Satoshi Nakamoto")));
+  ASSERT_TRUE(sig.has_value());
+  EXPECT_EQ(hex::EncodeUpper(*sig),
+            "934B1EA10A4B3C1757E2B0C017D0B6143CE3C9A7E6A4A49860D7A6AB210EE3D8"
+            "2442CE9D2B916064108014783E923EC36B49743E2FFA1C4496F01A512AAFD9E5");
+  const auto pub = PublicKeyFromSecret(one);
+  ASSERT_TRUE(pub.has_value());
+  EXPECT_EQ(hex::EncodeUpper(*pub), "0279BE667EF9DCBBAC55A06295CE870B07029BFCDB2DCE28D959F2815B16F81798");
+  EXPECT_TRUE(Verify(*pub, Sha256(AsBytes("Satoshi Nakamoto")), *sig));
+}
+
+TEST(Secp256k1, SecretsAreReducedAndPadded) {
+  // n + 1 and a single 0x01 byte both mean 1; 0 and n mean zero (no key); beyond 32 bytes is ignored.
+  Bytes n_plus_one = kOrder;
+  n_plus_one[31] += 1;
+  const auto one = PublicKeyFromSecret(Bytes{0x01});
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(PublicKeyFromSecret(n_plus_one), one);
+  Bytes longer(32, 0);
+  longer[31] = 1;
+  longer.push_back(0xAB);
+  EXPECT_EQ(PublicKeyFromSecret(longer), one);
+  EXPECT_FALSE(PublicKeyFromSecret(Bytes(32, 0)).has_value());
+  EXPECT_FALSE(PublicKeyFromSecret(kOrder).has_value());
+  EXPECT_FALSE(PublicKeyFromSecret(Bytes{}).has_value());
+  EXPECT_FALSE(Sign(kOrder, Sha256(AsBytes("m"))).has_value());
+}
+
+TEST(Secp256k1, VerificationRefusals) {
+  const Bytes secret(32, 0x11);
+  const Sha256Digest digest = Sha256(AsBytes("message"));
+  const Signature sig = *Sign(secret, digest);
+  const CompressedPublicKey pub = *PublicKeyFromSecret(secret);
+  ASSERT_TRUE(Verify(pub, digest, sig));
+
+  Bytes high_s(sig.begin(), sig.begin() + 32);
+  Append(high_s, NegateModOrder(ByteView(sig).subspan(32)));
+  Bytes with_recovery_byte{0x00};
+  Append(with_recovery_byte, sig);
+  Bytes zero_r(sig.begin(), sig.end());
+  std::fill(zero_r.begin(), zero_r.begin() + 32, 0);
+  Bytes r_is_n(kOrder);
+  Append(r_is_n, ByteView(sig).subspan(32));
+
+  struct Case {
+    const char* why;
+    Bytes key;
+    Bytes signature;
+  };
+  const Case cases[] = {
+      {"high-S twin", Bytes(pub.begin(), pub.end()), high_s},
+      {"65 bytes with a recovery byte", Bytes(pub.begin(), pub.end()), with_recovery_byte},
+      {"63 bytes", Bytes(pub.begin(), pub.end()), Bytes(sig.begin(), sig.end() - 1)},
+      {"R zero", Bytes(pub.begin(), pub.end()), zero_r},
+      {"R equal to n, zero once reduced", Bytes(pub.begin(), pub.end()), r_is_n},
+      {"key with an unknown prefix", [&] {
+         Bytes k(pub.begin(), pub.end());
+         k[0] = 0x05;
+         return k;
+       }(), Bytes(sig.begin(), sig.end())},
+      {"key not on the curve", [&] {
+         Bytes k(pub.begin(), pub.end());
+         k[1] ^= 1;
+         return k;
+       }(), Bytes(sig.begin(), sig.end())},
+      {"empty key", {}, Bytes(sig.begin(), sig.end())},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(Verify(c.key, digest, c.signature)) << c.why;
+}
+
+TEST(Secp256k1, UncompressedKeysVerifyButHybridFormsDoNot) {
+  // Private key 1: the generator, whose y is even; the hybrid form 0x06 || x || y is refused.
+  const Bytes x = Hex("79BE667EF9DCBBAC55A06295CE870B07029BFCDB2DCE28D959F2815B16F81798");
+  const Bytes y = Hex("483ADA7726A3C4655DA4FBFC0E1108A8FD17B448A68554199C47D08FFB10D4B8");
+  Bytes one(32, 0);
+  one[31] = 1;
+  const Sha256Digest digest = Sha256(AsBytes("m"));
+  const Signature sig = *Sign(one, digest);
+  Bytes uncompressed{0x04};
+  Append(uncompressed, x);
+  Append(uncompressed, y);
+  EXPECT_TRUE(Verify(uncompressed, digest, sig));
+  Bytes hybrid = uncompressed;
+  hybrid[0] = 0x06;
+  EXPECT_FALSE(Verify(hybrid, digest, sig));
+  hybrid[0] = 0x07;
+  EXPECT_FALSE(Verify(hybrid, digest, sig));
+}
+
+}  // namespace
+}  // namespace platform::secp256k1
