@@ -1,7 +1,120 @@
 #include "operator/commands.h"
 
-namespace vyrop {
+#include <fcntl.h>
+#include <unistd.h>
 
-platform::Result<Answer> initialize(const Input&) { return platform::Error("init is not available yet"); }
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "consensus/crypto/hybrid/hybrid.h"
+#include "consensus/libs/json/json.h"
+#include "consensus/privval/file.h"
+#include "operator/vault.h"
+#include "platform/base64.h"
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "sdk/crypto/keys/hybrid/hybrid.h"
+#include "sdk/types/address.h"
+#include "security/hybrid/keys.h"
+#include "security/hybrid/signature.h"
+
+namespace vyrop {
+namespace {
+
+using platform::Error;
+using platform::Result;
+
+constexpr std::string_view kChainId = "vyr-lab-test-1";
+constexpr std::string_view kVaultFile = "operator.vault.json";
+constexpr std::string_view kConsensusKeyFile = "consensus-key.new.json";
+constexpr mode_t kPrivateDirMode = 0700;
+
+// Wipes a buffer that holds a secret on every way out of its scope.
+template <class Buffer>
+class WipeOnExit {
+ public:
+  explicit WipeOnExit(Buffer& buffer) : buffer_(buffer) {}
+  ~WipeOnExit() { platform::Wipe(buffer_); }
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+ private:
+  Buffer& buffer_;
+};
+
+// Flushes the directory's entries to stable storage: the files written into it are flushed on their
+// own, but their names live in the directory, and a crash after the answer must not lose them.
+Result<void> SyncDir(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return platform::SystemError("open", path, errno);
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  const int fsync_errno = errno;
+  ::close(fd);
+  if (rc != 0) return platform::SystemError("fsync", path, fsync_errno);
+  return platform::Ok();
+}
+
+// The answer's keys that come from the operator key: chain, both address texts, public key, scheme.
+Result<Answer> Public(const security::hybrid::PrivateKey& operator_key) {
+  auto public_key = operator_key.public_key.Bytes();
+  if (!public_key) return public_key.error();
+  const sdk::crypto::keys::hybrid::PubKey account_key(*public_key);
+  const platform::Bytes address = account_key.Address().Bytes();
+  Answer answer = Answer::Object();
+  answer.Add("chain_id", Answer::String(std::string(kChainId)));
+  answer.Add("account", Answer::String(sdk::types::AccAddress(address).String()));
+  answer.Add("operator", Answer::String(sdk::types::ValAddress(address).String()));
+  answer.Add("account_public_key", Answer::String(platform::base64::Encode(*public_key)));
+  answer.Add("scheme", Answer::String(std::string(security::hybrid::kSchemeName)));
+  return answer;
+}
+
+}  // namespace
+
+Result<Answer> initialize(const Input& input) {
+  // 1-2. A new private directory; it must not exist yet.
+  if (input.Dir.empty()) return Error("new private directory required");
+  VYROP_TRY(platform::MakeDir(input.Dir, kPrivateDirMode));
+
+  // 3. The operator key and its private envelope.
+  auto operator_pair = security::hybrid::GenerateKey(platform::SecureRandom());
+  if (!operator_pair) return operator_pair.error();
+  auto envelope = operator_pair->private_key.MarshalPrivate();
+  if (!envelope) return envelope.error();
+  const WipeOnExit wipe_envelope(*envelope);
+
+  // 4-5. The vault. The passphrase is first checked here, so a refused one leaves the empty directory.
+  auto vault = encrypt(*envelope, input.Passphrase);
+  if (!vault) return vault.error();
+  VYROP_TRY(exclusive(platform::JoinPath({input.Dir, kVaultFile}), *vault));
+
+  // 6-8. The consensus key and its key file.
+  auto consensus_key = consensus::crypto::hybrid::GenerateKey();
+  if (!consensus_key) return consensus_key.error();
+  const std::string key_path = platform::JoinPath({input.Dir, kConsensusKeyFile});
+  const consensus::privval::FilePV pv = consensus::privval::NewFilePV(
+      std::make_shared<consensus::crypto::hybrid::PrivKey>(std::move(*consensus_key)), key_path, "");
+  auto key_file = consensus::libs::json::MarshalIndent(pv.Key, "", "  ");
+  if (!key_file) return key_file.error();
+  const WipeOnExit wipe_key_file(*key_file);
+  VYROP_TRY(exclusive(key_path, platform::AsBytes(*key_file)));
+  VYROP_TRY(SyncDir(input.Dir));
+
+  // 9. The answer.
+  auto answer = Public(operator_pair->private_key);
+  if (!answer) return answer.error();
+  answer->Add("consensus_public_key", Answer::String(platform::base64::Encode(pv.Key.PubKey->Bytes())));
+  answer->Add("consensus_address", Answer::String(pv.Key.Address.String()));
+  return answer;
+}
 
 }  // namespace vyrop
