@@ -5,10 +5,10 @@
 #include <string>
 
 #include "cosmos/base/v1beta1/coin.pb.h"
-#include "cosmos/crypto/hybrid/keys.pb.h"
 #include "sdk/codec/types/interface_registry.h"
 #include "sdk/codec/types/marshal.h"
 #include "sdk/crypto/types/types.h"
+#include "sdk/types/tx/records/test_key.h"
 
 namespace sdk::types::tx::records {
 namespace {
@@ -17,17 +17,7 @@ using codec::types::InterfaceRegistry;
 using platform::Bytes;
 using CoinRecord = cosmos::base::v1beta1::Coin;
 
-// An account key stand-in: only its identity matters here.
-class TestKey final : public codec::types::ProtoValue<cosmos::crypto::hybrid::PubKey>, public crypto::types::PubKey {
- public:
-  crypto::types::Address Address() const override { return {}; }
-  platform::Bytes Bytes() const override { return platform::ToBytes(record().key()); }
-  bool Equals(const crypto::types::PubKey&) const override { return false; }
-  void Reset() override { mutable_record().Clear(); }
-  std::string String() const override { return "TestKey"; }
-  std::string_view Type() const override { return "test"; }
-  bool VerifySignature(platform::ByteView, platform::ByteView) const override { return false; }
-};
+using testing::TestKey;
 
 std::string Str(const Bytes& bytes) { return platform::ToString(bytes); }
 
