@@ -112,9 +112,21 @@ typedef uint64_t Lanes4 __attribute__((vector_size(32)));
   for (int i = 0; i < 25; ++i) a[i] = s[i][0], b[i] = s[i][1], c[i] = s[i][2], d[i] = s[i][3];
 }
 
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
+// AVX-512 (on 256-bit registers) turns each rotation into one instruction and each chi step into one.
+[[gnu::target("avx512f,avx512vl")]] void Permute4Avx512(State& a, State& b, State& c, State& d) {
+  Lanes4 s[25];
+  for (int i = 0; i < 25; ++i) s[i] = Lanes4{a[i], b[i], c[i], d[i]};
+  PermuteLanes(s);
+  for (int i = 0; i < 25; ++i) a[i] = s[i][0], b[i] = s[i][1], c[i] = s[i][2], d[i] = s[i][3];
+}
+
+enum class FourWay { kPortable, kAvx2, kAvx512 };
+
+FourWay BestFourWay() {
+  static const FourWay best = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                                  ? FourWay::kAvx512
+                                  : __builtin_cpu_supports("avx2") ? FourWay::kAvx2 : FourWay::kPortable;
+  return best;
 }
 #endif
 
@@ -126,7 +138,14 @@ void Permute(State& state) {
 
 void Permute4(State& a, State& b, State& c, State& d) {
 #if defined(__x86_64__)
-  if (HaveAvx2()) return Permute4Avx2(a, b, c, d);
+  switch (BestFourWay()) {
+    case FourWay::kAvx512:
+      return Permute4Avx512(a, b, c, d);
+    case FourWay::kAvx2:
+      return Permute4Avx2(a, b, c, d);
+    case FourWay::kPortable:
+      break;
+  }
 #endif
   Permute(a);
   Permute(b);

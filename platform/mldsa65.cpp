@@ -435,18 +435,200 @@ bool NormAtLeast(const PolyVec<N>& v, int32_t bound) {
   return over != 0;
 }
 
-// True when some r0 of Decompose(r) has |r0| >= bound, for r in [0, q). No early exit.
-bool LowBitsAtLeast(const PolyVec<kK>& v, int32_t bound) {
-  uint32_t over = 0;
-  for (const auto& p : v) {
-    for (const int32_t r : p) {
-      int32_t r1, r0;
-      Decompose(r, r1, r0);
-      const int32_t sign = r0 >> 31;
-      over |= static_cast<uint32_t>(bound - 1 - ((r0 ^ sign) - sign)) >> 31;
-    }
+// ---- Coefficient-wise steps of signing, written once over a lane type: int32_t, or eight of them ----
+// The helpers take lanes by reference so that a vector never crosses a call compiled without AVX.
+
+template <typename V>
+constexpr int kLanes = sizeof(V) / sizeof(int32_t);
+
+template <typename V>
+[[gnu::always_inline]] inline void LoadLanes(V& v, const int32_t* p) {
+  std::memcpy(&v, p, sizeof(V));
+}
+template <typename V>
+[[gnu::always_inline]] inline void StoreLanes(int32_t* p, const V& v) {
+  std::memcpy(p, &v, sizeof(V));
+}
+template <typename V>
+[[gnu::always_inline]] inline void Reduce32Lanes(V& a) {
+  const V t = (a + (1 << 22)) >> 23;
+  a = a - t * kQ;
+}
+template <typename V>
+[[gnu::always_inline]] inline void FreezeLanes(V& a) {
+  Reduce32Lanes(a);
+  a = a + ((a >> 31) & kQ);
+}
+// As Decompose.
+template <typename V>
+[[gnu::always_inline]] inline void DecomposeLanes(const V& r, V& r1, V& r0) {
+  V a1 = (r + 127) >> 7;
+  a1 = ((a1 * 1025 + (1 << 21)) >> 22) & 15;
+  const V a0 = r - a1 * (2 * kGamma2);
+  r0 = a0 - ((((kQ - 1) / 2 - a0) >> 31) & kQ);
+  r1 = a1;
+}
+// Sets `over` to -1 in a lane where |c| >= bound (c centred), else leaves it.
+template <typename V>
+[[gnu::always_inline]] inline void MarkAtLeast(const V& c, int32_t bound, V& over) {
+  const V sign = c >> 31;
+  over = over | ((bound - 1 - ((c ^ sign) - sign)) >> 31);
+}
+inline bool AnyLane(int32_t v) { return v != 0; }
+inline int SumLanes(int32_t v) { return v; }
+#ifdef VYROP_HAVE_AVX2_CODE
+typedef int32_t Lanes8 __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] bool AnyLaneAvx2(const Lanes8& v) {
+  return !_mm256_testz_si256(reinterpret_cast<const __m256i&>(v), reinterpret_cast<const __m256i&>(v));
+}
+[[gnu::target("avx2")]] int SumLanesAvx2(const Lanes8& v) {
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) sum += v[i];
+  return sum;
+}
+inline bool AnyLane(const Lanes8& v) { return AnyLaneAvx2(v); }
+inline int SumLanes(const Lanes8& v) { return SumLanesAvx2(v); }
+#endif
+
+// w = Freeze(w), w1 = HighBits(w), over n coefficients.
+template <typename V>
+[[gnu::always_inline]] inline void FreezeHighKernel(int32_t* w, int32_t* w1, int n) {
+  for (int i = 0; i < n; i += kLanes<V>) {
+    V r, hi, lo;
+    LoadLanes(r, w + i);
+    FreezeLanes(r);
+    DecomposeLanes(r, hi, lo);
+    StoreLanes(w + i, r);
+    StoreLanes(w1 + i, hi);
   }
-  return over != 0;
+}
+
+// z = Reduce32(y + z); true when some |z| >= bound.
+template <typename V>
+[[gnu::always_inline]] inline bool AddCheckKernel(int32_t* z, const int32_t* y, int n, int32_t bound) {
+  V over{};
+  for (int i = 0; i < n; i += kLanes<V>) {
+    V a, b;
+    LoadLanes(a, z + i);
+    LoadLanes(b, y + i);
+    a = a + b;
+    Reduce32Lanes(a);
+    MarkAtLeast(a, bound, over);
+    StoreLanes(z + i, a);
+  }
+  return AnyLane(over);
+}
+
+// v = Freeze(w - v); true when some low part of v has |r0| >= bound.
+template <typename V>
+[[gnu::always_inline]] inline bool SubLowCheckKernel(int32_t* v, const int32_t* w, int n, int32_t bound) {
+  V over{};
+  for (int i = 0; i < n; i += kLanes<V>) {
+    V a, b, hi, lo;
+    LoadLanes(a, w + i);
+    LoadLanes(b, v + i);
+    a = a - b;
+    FreezeLanes(a);
+    DecomposeLanes(a, hi, lo);
+    MarkAtLeast(lo, bound, over);
+    StoreLanes(v + i, a);
+  }
+  return AnyLane(over);
+}
+
+// v = Reduce32(v); true when some |v| >= bound.
+template <typename V>
+[[gnu::always_inline]] inline bool ReduceCheckKernel(int32_t* v, int n, int32_t bound) {
+  V over{};
+  for (int i = 0; i < n; i += kLanes<V>) {
+    V a;
+    LoadLanes(a, v + i);
+    Reduce32Lanes(a);
+    MarkAtLeast(a, bound, over);
+    StoreLanes(v + i, a);
+  }
+  return AnyLane(over);
+}
+
+// h = 1 where HighBits(r + ct0) differs from HighBits(r), for r in [0, q); returns the number of ones.
+template <typename V>
+[[gnu::always_inline]] inline int HintKernel(int32_t* h, const int32_t* r, const int32_t* ct0, int n) {
+  V ones{};
+  for (int i = 0; i < n; i += kLanes<V>) {
+    V a, b, hi_a, hi_b, lo;
+    LoadLanes(a, r + i);
+    LoadLanes(b, ct0 + i);
+    DecomposeLanes(a, hi_a, lo);
+    a = a + b;
+    FreezeLanes(a);
+    DecomposeLanes(a, hi_b, lo);
+    const V hint = ((hi_a ^ hi_b) + 15) >> 4;  // high parts are below 16: 1 exactly when they differ
+    StoreLanes(h + i, hint);
+    ones = ones + hint;
+  }
+  return SumLanes(ones);
+}
+
+#ifdef VYROP_HAVE_AVX2_CODE
+[[gnu::target("avx2")]] void FreezeHighAvx2(int32_t* w, int32_t* w1, int n) { FreezeHighKernel<Lanes8>(w, w1, n); }
+[[gnu::target("avx2")]] bool AddCheckAvx2(int32_t* z, const int32_t* y, int n, int32_t bound) {
+  return AddCheckKernel<Lanes8>(z, y, n, bound);
+}
+[[gnu::target("avx2")]] bool SubLowCheckAvx2(int32_t* v, const int32_t* w, int n, int32_t bound) {
+  return SubLowCheckKernel<Lanes8>(v, w, n, bound);
+}
+[[gnu::target("avx2")]] bool ReduceCheckAvx2(int32_t* v, int n, int32_t bound) {
+  return ReduceCheckKernel<Lanes8>(v, n, bound);
+}
+[[gnu::target("avx2")]] int HintAvx2(int32_t* h, const int32_t* r, const int32_t* ct0, int n) {
+  return HintKernel<Lanes8>(h, r, ct0, n);
+}
+#endif
+
+template <size_t N>
+int32_t* Flat(PolyVec<N>& v) {
+  static_assert(sizeof(PolyVec<N>) == N * kN * sizeof(int32_t));
+  return v[0].data();
+}
+template <size_t N>
+const int32_t* Flat(const PolyVec<N>& v) {
+  return v[0].data();
+}
+
+void FreezeHigh(PolyVec<kK>& w, PolyVec<kK>& w1) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return FreezeHighAvx2(Flat(w), Flat(w1), kK * kN);
+#endif
+  FreezeHighKernel<int32_t>(Flat(w), Flat(w1), kK * kN);
+}
+
+bool AddCheck(PolyVec<kL>& z, const PolyVec<kL>& y, int32_t bound) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return AddCheckAvx2(Flat(z), Flat(y), kL * kN, bound);
+#endif
+  return AddCheckKernel<int32_t>(Flat(z), Flat(y), kL * kN, bound);
+}
+
+bool SubLowCheck(PolyVec<kK>& v, const PolyVec<kK>& w, int32_t bound) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return SubLowCheckAvx2(Flat(v), Flat(w), kK * kN, bound);
+#endif
+  return SubLowCheckKernel<int32_t>(Flat(v), Flat(w), kK * kN, bound);
+}
+
+bool ReduceCheck(PolyVec<kK>& v, int32_t bound) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return ReduceCheckAvx2(Flat(v), kK * kN, bound);
+#endif
+  return ReduceCheckKernel<int32_t>(Flat(v), kK * kN, bound);
+}
+
+int Hints(PolyVec<kK>& h, const PolyVec<kK>& r, const PolyVec<kK>& ct0) {
+#ifdef VYROP_HAVE_AVX2_CODE
+  if (VectorCode()) return HintAvx2(Flat(h), Flat(r), Flat(ct0), kK * kN);
+#endif
+  return HintKernel<int32_t>(Flat(h), Flat(r), Flat(ct0), kK * kN);
 }
 
 // ---- Bit packing: coefficient i takes bits [i*Bits, (i+1)*Bits) of the output, least significant first ----
@@ -477,17 +659,24 @@ void Pack(const Poly& values, uint8_t* out) {
 template <int Bits>
 void Unpack(const uint8_t* in, Poly& values) {
   constexpr int kBytes = kGroup<Bits> * Bits / 8;
+  constexpr uint64_t kMask = (uint64_t{1} << Bits) - 1;
   for (int i = 0; i < kN; i += kGroup<Bits>, in += kBytes) {
-    uint64_t acc = 0;
-    int held = 0, at = 0;
-    for (int c = 0; c < kGroup<Bits>; ++c) {
-      while (held < Bits) {
-        acc |= static_cast<uint64_t>(in[at++]) << held;
-        held += 8;
+    if constexpr (kBytes <= 8) {
+      uint64_t group = 0;
+      std::memcpy(&group, in, kBytes);  // little-endian host, checked in keccak.cpp
+      for (int c = 0; c < kGroup<Bits>; ++c) values[i + c] = static_cast<int32_t>((group >> (c * Bits)) & kMask);
+    } else {
+      uint64_t acc = 0;
+      int held = 0, at = 0;
+      for (int c = 0; c < kGroup<Bits>; ++c) {
+        while (held < Bits) {
+          acc |= static_cast<uint64_t>(in[at++]) << held;
+          held += 8;
+        }
+        values[i + c] = static_cast<int32_t>(acc & kMask);
+        acc >>= Bits;
+        held -= Bits;
       }
-      values[i + c] = static_cast<int32_t>(acc & ((uint64_t{1} << Bits) - 1));
-      acc >>= Bits;
-      held -= Bits;
     }
   }
 }
@@ -509,9 +698,10 @@ void UnpackOffset(const uint8_t* in, int32_t offset, Poly& p) {
 
 // ---- Sampling ----
 
-// Runs `parse(i, bytes)` over `first_blocks` blocks of each of the `count` sponges (at most four),
+// Runs `parse(i, bytes)` over `FirstBlocks` blocks of each of the `count` sponges (at most four),
 // squeezed together, then over further single blocks of each sponge until its `parse` reports done.
-template <typename S, size_t FirstBlocks, typename Parse>
+// Secret output is wiped afterwards.
+template <typename S, size_t FirstBlocks, bool Secret = true, typename Parse>
 void SampleFour(std::array<S, 4>& sponges, int count, Parse parse) {
   std::array<std::array<uint8_t, FirstBlocks * S::kRate>, 4> first;
   S::SqueezeBlocks4({&sponges[0], &sponges[1], &sponges[2], &sponges[3]}, {first[0], first[1], first[2], first[3]});
@@ -523,13 +713,23 @@ void SampleFour(std::array<S, 4>& sponges, int count, Parse parse) {
       done = parse(i, ByteView(block));
     }
   }
-  WipeValue(first);
-  WipeValue(block);
+  if constexpr (Secret) {
+    WipeValue(first);
+    WipeValue(block);
+  }
 }
 
 // Coefficients below q from 3-byte groups with the top bit cleared (public data).
 int TakeUniform(Poly& a, int count, ByteView bytes) {
-  for (size_t at = 0; count < kN && at + 3 <= bytes.size(); at += 3) {
+  size_t at = 0;
+  // Four-byte loads while a whole word remains; the fourth byte is masked off.
+  for (; count < kN && at + 4 <= bytes.size(); at += 3) {
+    uint32_t t;
+    std::memcpy(&t, bytes.data() + at, 4);
+    t &= 0x7FFFFF;
+    if (t < static_cast<uint32_t>(kQ)) a[count++] = static_cast<int32_t>(t);
+  }
+  for (; count < kN && at + 3 <= bytes.size(); at += 3) {
     const uint32_t t = bytes[at] | (uint32_t{bytes[at + 1]} << 8) | (static_cast<uint32_t>(bytes[at + 2] & 0x7F) << 16);
     if (t < static_cast<uint32_t>(kQ)) a[count++] = static_cast<int32_t>(t);
   }
@@ -550,7 +750,7 @@ void ExpandA(std::span<const uint8_t, 32> rho, Matrix& a) {
       sponges[n].Absorb(index);
     }
     // Five blocks are 280 groups: nearly always enough for 256 coefficients.
-    SampleFour<Shake128, 5>(sponges, count, [&](int n, ByteView bytes) {
+    SampleFour<Shake128, 5, false>(sponges, count, [&](int n, ByteView bytes) {
       const int i = (first + n) / kL, j = (first + n) % kL;
       filled[n] = TakeUniform(a[i][j], filled[n], bytes);
       return filled[n] == kN;
@@ -614,6 +814,18 @@ void ExpandMask(std::span<const uint8_t, 64> rho2, int kappa, PolyVec<kL>& y) {
     UnpackOffset<20>(bytes.data(), kGamma1, y[r]);
     return true;
   });
+#ifdef VYROP_HAVE_AVX2_CODE
+  // With vector units a four-way permutation costs no more than a single one.
+  if (VectorCode()) {
+    std::array<Shake256, 4> one;
+    seeded(one[0], 4);
+    SampleFour<Shake256, 5>(one, 1, [&](int, ByteView bytes) {
+      UnpackOffset<20>(bytes.data(), kGamma1, y[4]);
+      return true;
+    });
+    return;
+  }
+#endif
   Shake256 last;
   seeded(last, 4);
   std::array<uint8_t, kPackedZ> bytes;
@@ -697,8 +909,11 @@ Result<PublicKey> PublicKey::Decode(ByteView encoded) {
   PublicKey key;
   std::memcpy(key.rho_.data(), encoded.data(), 32);
   for (int i = 0; i < kK; ++i) Unpack<10>(encoded.data() + 32 + i * kPackedT1, key.t1_[i]);
+  ShakeOf<64>(key.tr_, {encoded});
   return key;
 }
+
+void PublicKey::ComputeTr() { ShakeOf<64>(tr_, {Encode()}); }
 
 Bytes PublicKey::Encode() const {
   Bytes out(kPublicKeyBytes);
@@ -731,11 +946,8 @@ bool PublicKey::Verify(ByteView message, ByteView context, ByteView signature) c
   }
   if (NormAtLeast(z, kGamma1 - kBeta)) return false;
 
-  const Bytes encoded = Encode();
-  std::array<uint8_t, 64> tr;
-  ShakeOf<64>(tr, {encoded});
   std::array<uint8_t, kMuBytes> mu;
-  MessageRepresentative(tr, context, message, mu);
+  MessageRepresentative(tr_, context, message, mu);
 
   Matrix a;
   ExpandA(rho_, a);
@@ -823,6 +1035,7 @@ PublicKey PrivateKey::Public() const {
   pub.rho_ = rho_;
   PolyVec<kK> t0;
   ComputeT(a, s1_, s2_, pub.t1_, t0);
+  pub.ComputeTr();
   WipeValue(t0);
   return pub;
 }
@@ -854,7 +1067,7 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
   PolyVec<kL> y, z;
   PolyVec<kK> w, w1, cs2, ct0;
   std::array<uint8_t, kK * kPackedW1> w1_packed;
-  std::array<std::array<uint8_t, kN>, kK> h;
+  PolyVec<kK> h;
   const WipeOnExit wipe(s1_hat, s2_hat, t0_hat, rho2, y, z, w, w1, cs2, ct0, w1_packed, h);
   NttAll(s1_hat);
   NttAll(s2_hat);
@@ -869,12 +1082,7 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
     NttAll(z);
     MatrixTimes(a, z, w);
     InvNttAll(w);
-    for (int i = 0; i < kK; ++i) {
-      for (int j = 0; j < kN; ++j) {
-        w[i][j] = Freeze(w[i][j]);
-        w1[i][j] = HighBits(w[i][j]);
-      }
-    }
+    FreezeHigh(w, w1);
     EncodeW1(w1, w1_packed);
     const auto c_tilde = std::span(signature).first<kCTildeBytes>();
     ShakeOf<kCTildeBytes>(c_tilde, {mu, w1_packed});
@@ -882,40 +1090,30 @@ Result<Bytes> PrivateKey::SignMu(std::span<const uint8_t, kMuBytes> mu, std::spa
     SampleInBall(c_tilde, c);
     Ntt(c);
 
-    // z = y + c*s1; the bound check reveals only whether this round is rejected.
-    for (int l = 0; l < kL; ++l) {
-      PointwiseTimes(c, s1_hat[l], z[l]);
-      InvNtt(z[l]);
-      for (int j = 0; j < kN; ++j) z[l][j] = Reduce32(y[l][j] + z[l][j]);
-    }
-    if (NormAtLeast(z, kGamma1 - kBeta)) continue;
-
-    // r0 = LowBits(w - c*s2), kept in cs2 as the centred low part.
+    // The bound checks reveal only whether this round is rejected. The low parts of w - c*s2 (kept in
+    // cs2) fail more often than z, so they are checked first.
     for (int i = 0; i < kK; ++i) {
       PointwiseTimes(c, s2_hat[i], cs2[i]);
       InvNtt(cs2[i]);
-      for (int j = 0; j < kN; ++j) cs2[i][j] = Freeze(w[i][j] - cs2[i][j]);  // now w - c*s2
     }
-    PolyVec<kK>& w_minus_cs2 = cs2;
-    if (LowBitsAtLeast(w_minus_cs2, kGamma2 - kBeta)) continue;
+    if (SubLowCheck(cs2, w, kGamma2 - kBeta)) continue;
+    const PolyVec<kK>& w_minus_cs2 = cs2;
+
+    // z = y + c*s1.
+    for (int l = 0; l < kL; ++l) {
+      PointwiseTimes(c, s1_hat[l], z[l]);
+      InvNtt(z[l]);
+    }
+    if (AddCheck(z, y, kGamma1 - kBeta)) continue;
 
     for (int i = 0; i < kK; ++i) {
       PointwiseTimes(c, t0_hat[i], ct0[i]);
       InvNtt(ct0[i]);
-      for (int j = 0; j < kN; ++j) ct0[i][j] = Reduce32(ct0[i][j]);
     }
-    if (NormAtLeast(ct0, kGamma2)) continue;
+    if (ReduceCheck(ct0, kGamma2)) continue;
 
     // h marks where adding c*t0 changes the high bits of w - c*s2.
-    int ones = 0;
-    for (int i = 0; i < kK; ++i) {
-      for (int j = 0; j < kN; ++j) {
-        const int32_t moved = HighBits(Freeze(w_minus_cs2[i][j] + ct0[i][j]));
-        h[i][j] = static_cast<uint8_t>(moved != HighBits(w_minus_cs2[i][j]));
-        ones += h[i][j];
-      }
-    }
-    if (ones > kOmega) continue;
+    if (Hints(h, w_minus_cs2, ct0) > kOmega) continue;
 
     uint8_t* out = signature.data() + kCTildeBytes;
     for (int l = 0; l < kL; ++l) PackOffset<20>(z[l], kGamma1, out + l * kPackedZ);
@@ -953,8 +1151,8 @@ KeyPair GenerateKey(std::span<const uint8_t, kSeedBytes> seed) {
   Matrix a;
   ExpandA(rho, a);
   ComputeT(a, priv.s1_, priv.s2_, pub.t1_, priv.t0_);
-  const Bytes encoded = pub.Encode();
-  ShakeOf<64>(priv.tr_, {encoded});
+  pub.ComputeTr();
+  priv.tr_ = pub.tr_;
   WipeValue(expanded);
   return pair;
 }

@@ -52,8 +52,11 @@ class PublicKey {
  private:
   friend class PrivateKey;
   friend KeyPair GenerateKey(std::span<const uint8_t, kSeedBytes> seed);
+  void ComputeTr();  // once rho and t1 are set
+
   std::array<uint8_t, 32> rho_{};
   PolyVec<kK> t1_{};
+  std::array<uint8_t, 64> tr_{};  // H(encoding), which every verification hashes first
 };
 
 class PrivateKey {
