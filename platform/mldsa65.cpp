@@ -407,12 +407,6 @@ inline void Decompose(int32_t r, int32_t& r1, int32_t& r0) {
   r0 = a0;
 }
 
-inline int32_t HighBits(int32_t r) {
-  int32_t r1, r0;
-  Decompose(r, r1, r0);
-  return r1;
-}
-
 // Public data only: the hint is part of the signature.
 inline int32_t UseHint(bool hint, int32_t r) {
   int32_t r1, r0;
