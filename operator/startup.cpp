@@ -3,10 +3,16 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "consensus/crypto/hybrid/hybrid.h"
+#include "consensus/crypto/secp256k1/secp256k1.h"
+#include "consensus/crypto/sr25519/sr25519.h"
+#include "sdk/client/fallback_codec.h"
+#include "sdk/codec/legacy/legacy.h"
 #include "sdk/codec/types/options.h"
+#include "sdk/crypto/types/bitarray/compact_bit_array.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
+#include "sdk/x/tx/signing/aminojson/encoder.h"
 #include "security/hybrid/keys.h"
 
 namespace vyrop {
@@ -20,7 +26,13 @@ void RegisterAll() {
   sdk::codec::types::CheckGeneratedOptions();
   sdk::types::EnableAddressCaching();
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
+  sdk::crypto::types::bitarray::CompileCompactBitArrayPattern();
   consensus::crypto::hybrid::RegisterJsonNames();
+  consensus::crypto::secp256k1::RegisterJsonNames();
+  consensus::crypto::sr25519::RegisterJsonNames();
+  sdk::client::BuildFallbackCodec();
+  sdk::codec::legacy::RegisterLegacyAminoCodec(sdk::codec::legacy::Cdc());
+  sdk::x::tx::signing::aminojson::RegisterCustomTypeOption();
 }
 
 }  // namespace
