@@ -395,26 +395,6 @@ inline void Power2Round(int32_t r, int32_t& r1, int32_t& r0) {
   r0 = r - (r1 << kD);
 }
 
-// (r1, r0) with r = r1 * 2*gamma2 + r0 (mod q), r0 centred, and the top value folded to r1 = 0, for r in
-// [0, q). Division by 2*gamma2 = 523776 = 128 * 4092 is done as multiplication, without branches.
-inline void Decompose(int32_t r, int32_t& r1, int32_t& r0) {
-  int32_t a1 = (r + 127) >> 7;
-  a1 = (a1 * 1025 + (1 << 21)) >> 22;
-  a1 &= 15;
-  int32_t a0 = r - a1 * 2 * kGamma2;
-  a0 -= (((kQ - 1) / 2 - a0) >> 31) & kQ;
-  r1 = a1;
-  r0 = a0;
-}
-
-// Public data only: the hint is part of the signature.
-inline int32_t UseHint(bool hint, int32_t r) {
-  int32_t r1, r0;
-  Decompose(r, r1, r0);
-  if (!hint) return r1;
-  return r0 > 0 ? (r1 + 1) & 15 : (r1 - 1) & 15;
-}
-
 // True when some coefficient has |c| >= bound; c must be a centred representative. No early exit.
 template <size_t N>
 bool NormAtLeast(const PolyVec<N>& v, int32_t bound) {
@@ -453,7 +433,8 @@ template <typename V>
   Reduce32Lanes(a);
   a = a + ((a >> 31) & kQ);
 }
-// As Decompose.
+// (r1, r0) with r = r1 * 2*gamma2 + r0 (mod q), r0 centred, and the top value folded to r1 = 0, for r in
+// [0, q). Division by 2*gamma2 = 523776 = 128 * 4092 is done as multiplication, without branches.
 template <typename V>
 [[gnu::always_inline]] inline void DecomposeLanes(const V& r, V& r1, V& r0) {
   V a1 = (r + 127) >> 7;
@@ -468,6 +449,14 @@ template <typename V>
   const V sign = c >> 31;
   over = over | ((bound - 1 - ((c ^ sign) - sign)) >> 31);
 }
+// Public data only: the hint is part of the signature.
+inline int32_t UseHint(bool hint, int32_t r) {
+  int32_t r1, r0;
+  DecomposeLanes(r, r1, r0);
+  if (!hint) return r1;
+  return r0 > 0 ? (r1 + 1) & 15 : (r1 - 1) & 15;
+}
+
 inline bool AnyLane(int32_t v) { return v != 0; }
 inline int SumLanes(int32_t v) { return v; }
 #ifdef VYROP_HAVE_AVX2_CODE
