@@ -1,6 +1,9 @@
 #include "sdk/types/tx/records/aux_signer_data.h"
 
+#include <fmt/format.h>
+
 #include "sdk/crypto/types/types.h"
+#include "sdk/types/errors/errors.h"
 #include "sdk/types/tx/records/validate.h"
 
 namespace sdk::types::tx::records {
@@ -41,6 +44,18 @@ Result<void> SignDocDirectAux::UnpackInterfaces(const AnyUnpacker& unpacker) {
 std::optional<Any> AuxSignerData::PublicKey() const { return CurrentKey(record().sign_doc(), public_key_); }
 
 Result<void> AuxSignerData::ValidateBasic() const { return records::ValidateBasic(record()); }
+
+Result<signing::SignatureV2> AuxSignerData::GetSignatureV2() const {
+  const auto key = PublicKey();
+  const auto cached = key ? key->cached_value() : nullptr;
+  auto pub_key = std::dynamic_pointer_cast<crypto::types::PubKey>(cached);
+  if (!pub_key) {
+    return errors::Wrapf(errors::ErrInvalidType, "expected {}, got {}", crypto::types::PubKey::kInterfaceName,
+                         cached ? cached->TypeName() : std::string("<nil>"));
+  }
+  auto data = std::make_shared<signing::SingleSignatureData>(record().mode(), platform::ToBytes(record().sig()));
+  return signing::SignatureV2{std::move(pub_key), std::move(data), record().sign_doc().sequence()};
+}
 
 Result<void> AuxSignerData::UnpackInterfaces(const AnyUnpacker& unpacker) {
   if (!record().has_sign_doc()) return platform::Ok();

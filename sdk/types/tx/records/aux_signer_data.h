@@ -9,6 +9,7 @@
 #include "sdk/codec/types/any.h"
 #include "sdk/codec/types/interface.h"
 #include "sdk/codec/types/proto_message.h"
+#include "sdk/types/tx/signing/signature.h"
 
 namespace sdk::types::tx::records {
 
@@ -45,6 +46,11 @@ class AuxSignerData final : public codec::types::ProtoValue<pb::AuxSignerData>,
 
   // records/validate.h: the address, the mode, the signature, then the sign document.
   platform::Result<void> ValidateBasic() const;
+
+  // The document's key (unpacked), single signature data of the mode and signature, the document's
+  // sequence. Without an unpacked account key (also without a document or a key): "expected
+  // cosmos.crypto.PubKey, got %T: invalid type".
+  platform::Result<signing::SignatureV2> GetSignatureV2() const;
 
   // The sign document's public key as an account public key.
   platform::Result<void> UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) override;

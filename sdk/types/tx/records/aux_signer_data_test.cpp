@@ -63,5 +63,43 @@ TEST(AuxSignerData, UnpacksTheKeyOfItsDocument) {
   EXPECT_FALSE(without_doc.PublicKey().has_value());
 }
 
+TEST(AuxSignerData, GivesItsSignatureRecord) {
+  pb::AuxSignerData record;
+  record.set_mode(cosmos::tx::signing::v1beta1::SIGN_MODE_LEGACY_AMINO_JSON);
+  record.set_sig("sig");
+  *record.mutable_sign_doc() = Doc();
+  record.mutable_sign_doc()->set_sequence(9);
+
+  AuxSignerData data(record);
+  ASSERT_TRUE(data.UnpackInterfaces(*Registry()).has_value());
+  const auto sig = data.GetSignatureV2();
+  ASSERT_TRUE(sig.has_value());
+  EXPECT_EQ(sig->PubKey->String(), "TestKey{k}");
+  EXPECT_EQ(sig->Sequence, 9u);
+  const auto& single = dynamic_cast<const signing::SingleSignatureData&>(*sig->Data);
+  EXPECT_EQ(single.SignMode, cosmos::tx::signing::v1beta1::SIGN_MODE_LEGACY_AMINO_JSON);
+  EXPECT_EQ(single.Signature, platform::ToBytes("sig"));
+}
+
+TEST(AuxSignerData, NeedsAnUnpackedAccountKey) {
+  pb::AuxSignerData with_key;
+  *with_key.mutable_sign_doc() = Doc();
+  pb::AuxSignerData no_key = with_key;
+  no_key.mutable_sign_doc()->clear_public_key();
+  struct Case {
+    const char* why;
+    pb::AuxSignerData record;
+  };
+  const Case cases[] = {{"never unpacked", with_key}, {"no key", no_key}, {"no document", pb::AuxSignerData()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto got = AuxSignerData(c.record).GetSignatureV2();
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().text(), "expected cosmos.crypto.PubKey, got <nil>: invalid type");
+    EXPECT_TRUE(errors::Is(got.error(), errors::ErrInvalidType));
+  }
+
+}
+
 }  // namespace
 }  // namespace sdk::types::tx::records
