@@ -23,7 +23,8 @@ using platform::ByteView;
 using platform::Result;
 using types::ProtoMessage;
 
-// The signers of a message, with the message of the reflective runtime they were read from.
+// The signers of a message, with the message of the reflective runtime they were read from (for
+// GetMsgV1Signers, the value's own record, valid while the value lives).
 struct MsgSigners {
   std::vector<Bytes> signers;
   std::shared_ptr<const google::protobuf::Message> message;
