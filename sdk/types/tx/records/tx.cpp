@@ -1,5 +1,7 @@
 #include "sdk/types/tx/records/tx.h"
 
+#include <set>
+
 #include "sdk/crypto/types/types.h"
 #include "sdk/types/math/coin_proto.h"
 #include "sdk/types/tx/records/validate.h"
@@ -210,6 +212,45 @@ Result<std::vector<MsgPtr>> Tx::GetMsgs() const {
 }
 
 Result<void> Tx::ValidateBasic() const { return records::ValidateBasic(&record()); }
+
+Result<Signers> Tx::GetSigners(const codec::Codec& cdc) const {
+  Signers out;
+  std::set<platform::Bytes> seen;
+  for (const auto& any : Messages()) {
+    auto signers = cdc.GetMsgAnySigners(any);
+    if (!signers) return signers.error();
+    out.msgs.push_back(std::move(signers->message));
+    for (auto& signer : signers->signers) {
+      if (seen.insert(signer).second) out.signers.push_back(std::move(signer));
+    }
+  }
+  // A payer named in the fee must sign too, after the message signers.
+  const std::string& payer = record().auth_info().fee().payer();
+  if (!payer.empty()) {
+    auto address = cdc.InterfaceRegistry().SigningContext().AddressCodec()->StringToBytes(payer);
+    if (!address) return address.error();
+    if (seen.insert(*address).second) out.signers.push_back(std::move(*address));
+  }
+  return out;
+}
+
+platform::Bytes Tx::FeePayer(const codec::Codec& cdc) const {
+  const std::string& payer = record().auth_info().fee().payer();
+  if (!payer.empty()) {
+    auto address = cdc.InterfaceRegistry().SigningContext().AddressCodec()->StringToBytes(payer);
+    return address ? std::move(*address) : platform::Bytes();
+  }
+  auto signers = GetSigners(cdc);
+  if (!signers || signers->signers.empty()) return {};
+  return std::move(signers->signers.front());
+}
+
+platform::Bytes Tx::FeeGranter(const codec::Codec& cdc) const {
+  const std::string& granter = record().auth_info().fee().granter();
+  if (granter.empty()) return {};
+  auto address = cdc.InterfaceRegistry().SigningContext().AddressCodec()->StringToBytes(granter);
+  return address ? std::move(*address) : platform::Bytes();
+}
 
 uint64_t Tx::GetGas() const { return record().auth_info().fee().gas_limit(); }
 

@@ -16,6 +16,7 @@
 #include "cosmos/tx/v1beta1/tx.pb.h"
 #include "platform/bytes.h"
 #include "platform/result.h"
+#include "sdk/codec/codec.h"
 #include "sdk/codec/types/any.h"
 #include "sdk/codec/types/interface.h"
 #include "sdk/codec/types/proto_message.h"
@@ -132,10 +133,21 @@ class Tx final : public codec::types::ProtoValue<pb::Tx>,
   // The record's stateless checks (records/validate.h).
   platform::Result<void> ValidateBasic() const;
 
+  // Each message's signers through the codec, in message order, each address once; then the fee payer
+  // (decoded with the registry's account address codec) when set and not yet listed. The first error of
+  // the codec or of the address codec is returned.
+  platform::Result<Signers> GetSigners(const codec::Codec& cdc) const;
+
   // The fee's gas limit and coins; nothing without an auth info or a fee. The coins fail only when an
   // amount text does not read.
   uint64_t GetGas() const;
   platform::Result<Coins> GetFee() const;
+
+  // The payer's address when a payer text is set, otherwise the first signer. Empty bytes when the text
+  // does not decode or there is no signer: there is no error to report here.
+  platform::Bytes FeePayer(const codec::Codec& cdc) const;
+  // The granter's address; empty bytes when none is set or its text does not decode.
+  platform::Bytes FeeGranter(const codec::Codec& cdc) const;
 
   // The body, then the auth info, each when present.
   platform::Result<void> UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) override;
