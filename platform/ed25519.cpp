@@ -1,5 +1,6 @@
 #include "platform/ed25519.h"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
@@ -17,8 +18,29 @@ struct FreeContext {
 using Key = std::unique_ptr<EVP_PKEY, FreeKey>;
 using Context = std::unique_ptr<EVP_MD_CTX, FreeContext>;
 
+struct FreeKeyContext {
+  void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+
 Key FromSeed(ByteView seed) {
   return Key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size()));
+}
+
+// The key from both halves of a 64-byte private key: no point multiplication to derive the public half,
+// which costs more than the signature itself.
+Key FromPair(ByteView private_key) {
+  const std::unique_ptr<EVP_PKEY_CTX, FreeKeyContext> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "ED25519", nullptr));
+  auto* seed = const_cast<uint8_t*>(private_key.data());
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PRIV_KEY, seed, kSeedBytes),
+                         OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, seed + kSeedBytes,
+                                                           kPublicKeyBytes),
+                         OSSL_PARAM_construct_end()};
+  EVP_PKEY* key = nullptr;
+  if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+      EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params) != 1) {
+    return nullptr;
+  }
+  return Key(key);
 }
 
 }  // namespace
@@ -39,7 +61,7 @@ Result<Bytes> PrivateKeyFromSeed(ByteView seed) {
 
 Result<Bytes> Sign(ByteView private_key, ByteView message) {
   if (private_key.size() != kPrivateKeyBytes) return Error("ed25519: bad private key length");
-  const Key key = FromSeed(private_key.first(kSeedBytes));
+  const Key key = FromPair(private_key);
   const Context ctx(EVP_MD_CTX_new());
   Bytes signature(kSignatureBytes);
   size_t size = signature.size();

@@ -16,8 +16,8 @@ inline constexpr size_t kSignatureBytes = 64;
 // The 64-byte private key of a 32-byte seed. Secret: the caller wipes it.
 Result<Bytes> PrivateKeyFromSeed(ByteView seed);
 
-// The signature of `message` by the 64-byte `private_key`; its public half must be the seed's own (as
-// PrivateKeyFromSeed makes it), since the key is rebuilt from the seed.
+// The signature of `message` by the 64-byte `private_key`. Its public half is used as stored (it enters the
+// hash of the signature), so it must be the seed's own, as PrivateKeyFromSeed makes it.
 Result<Bytes> Sign(ByteView private_key, ByteView message);
 
 // True when `signature` is valid for `message` under the 32-byte `public_key`: S below the group order,
