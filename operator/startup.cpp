@@ -2,6 +2,7 @@
 
 #include <google/protobuf/stubs/logging.h>
 
+#include "consensus/crypto/ed25519/ed25519.h"
 #include "consensus/crypto/hybrid/hybrid.h"
 #include "consensus/crypto/secp256k1/secp256k1.h"
 #include "consensus/crypto/sr25519/sr25519.h"
@@ -28,6 +29,7 @@ void RegisterAll() {
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
   sdk::crypto::types::bitarray::CompileCompactBitArrayPattern();
   consensus::crypto::hybrid::RegisterJsonNames();
+  consensus::crypto::ed25519::RegisterJsonNames();
   consensus::crypto::secp256k1::RegisterJsonNames();
   consensus::crypto::sr25519::RegisterJsonNames();
   sdk::client::BuildFallbackCodec();
