@@ -9,6 +9,7 @@
 #include "sdk/client/fallback_codec.h"
 #include "sdk/codec/legacy/legacy.h"
 #include "sdk/codec/types/options.h"
+#include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
@@ -34,6 +35,7 @@ void RegisterAll() {
   consensus::crypto::sr25519::RegisterJsonNames();
   sdk::client::BuildFallbackCodec();
   sdk::codec::legacy::RegisterLegacyAminoCodec(sdk::codec::legacy::Cdc());
+  sdk::crypto::keys::multisig::RegisterAminoCdc();
   sdk::x::tx::signing::aminojson::RegisterCustomTypeOption();
 }
 
