@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "operator/startup.h"
 #include "platform/keccak.h"
 #include "platform/mldsa65.h"
 #include "security/hybrid/keys.h"
@@ -124,7 +123,7 @@ class Reporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const auto& name = run.run_name;
       double& best = best_[name.args.empty() ? name.function_name : name.function_name + "/" + name.args];
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);  // less hurt by a busy machine
       if (best == 0 || seconds < best) best = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -141,7 +140,7 @@ class Reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vyrop::startup();
+  security::hybrid::CompileChainIdRule();
   benchmark::Initialize(&argc, argv);
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -149,7 +148,7 @@ int main(int argc, char** argv) {
   const double hz = benchmark::CPUInfo::Get().cycles_per_second;
   auto kcycles = [&](const std::string& name) { return reporter.Best(name) * hz / 1e3; };
   auto micros = [&](const std::string& name) { return reporter.Best(name) * 1e6; };
-  std::cout << fmt::format("cycles at {:.2f} GHz (fastest of 3 repetitions)\n", hz / 1e9)
+  std::cout << fmt::format("cycles of CPU time at {:.2f} GHz (fastest of 3 repetitions)\n", hz / 1e9)
             << fmt::format("ML-DSA-65 keygen / sign / verify, vector code:   {:.0f}k / {:.0f}k / {:.0f}k cycles"
                            " (AVX2 reference about 145k / 329k / 151k)\n",
                            kcycles("MlDsa65KeyGen/1"), kcycles("MlDsa65Sign/1"),
