@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <numeric>
 #include <tuple>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -621,33 +622,57 @@ int Hints(PolyVec<kK>& h, const PolyVec<kK>& r, const PolyVec<kK>& ct0) {
 template <int Bits>
 constexpr int kGroup = 8 / std::gcd(Bits, 8);
 
+template <int Bits, size_t... C>
+[[gnu::always_inline]] inline uint64_t JoinGroup(const int32_t* values, std::index_sequence<C...>) {
+  return ((static_cast<uint64_t>(static_cast<uint32_t>(values[C])) << (C * Bits)) | ...);
+}
+template <size_t... B>
+[[gnu::always_inline]] inline void StoreLittle(uint64_t group, uint8_t* out, std::index_sequence<B...>) {
+  ((out[B] = static_cast<uint8_t>(group >> (8 * B))), ...);
+}
+
 template <int Bits>
 void Pack(const Poly& values, uint8_t* out) {
   constexpr int kBytes = kGroup<Bits> * Bits / 8;
   for (int i = 0; i < kN; i += kGroup<Bits>, out += kBytes) {
-    uint64_t acc = 0;
-    int held = 0, at = 0;
-    for (int c = 0; c < kGroup<Bits>; ++c) {
-      acc |= static_cast<uint64_t>(static_cast<uint32_t>(values[i + c])) << held;
-      held += Bits;
-      while (held >= 8) {
-        out[at++] = static_cast<uint8_t>(acc);
-        acc >>= 8;
-        held -= 8;
+    if constexpr (kBytes <= 8) {
+      const uint64_t group = JoinGroup<Bits>(values.data() + i, std::make_index_sequence<kGroup<Bits>>());
+      StoreLittle(group, out, std::make_index_sequence<kBytes>());
+    } else {
+      uint64_t acc = 0;
+      int held = 0, at = 0;
+      for (int c = 0; c < kGroup<Bits>; ++c) {
+        acc |= static_cast<uint64_t>(static_cast<uint32_t>(values[i + c])) << held;
+        held += Bits;
+        while (held >= 8) {
+          out[at++] = static_cast<uint8_t>(acc);
+          acc >>= 8;
+          held -= 8;
+        }
       }
     }
   }
 }
 
+// Bytes B... of `in` as a little-endian integer, and the group's coefficients C... from it (and the reverse
+// above): expanded at compile time, since the loops would not be unrolled, and a memcpy of five bytes
+// would stall on the stack.
+template <size_t... B>
+[[gnu::always_inline]] inline uint64_t LoadLittle(const uint8_t* in, std::index_sequence<B...>) {
+  return ((static_cast<uint64_t>(in[B]) << (8 * B)) | ...);
+}
+template <int Bits, size_t... C>
+[[gnu::always_inline]] inline void SplitGroup(uint64_t group, int32_t* out, std::index_sequence<C...>) {
+  ((out[C] = static_cast<int32_t>((group >> (C * Bits)) & ((uint64_t{1} << Bits) - 1))), ...);
+}
+
 template <int Bits>
 void Unpack(const uint8_t* in, Poly& values) {
   constexpr int kBytes = kGroup<Bits> * Bits / 8;
-  constexpr uint64_t kMask = (uint64_t{1} << Bits) - 1;
   for (int i = 0; i < kN; i += kGroup<Bits>, in += kBytes) {
     if constexpr (kBytes <= 8) {
-      uint64_t group = 0;
-      std::memcpy(&group, in, kBytes);  // little-endian host, checked in keccak.cpp
-      for (int c = 0; c < kGroup<Bits>; ++c) values[i + c] = static_cast<int32_t>((group >> (c * Bits)) & kMask);
+      const uint64_t group = LoadLittle(in, std::make_index_sequence<kBytes>());
+      SplitGroup<Bits>(group, values.data() + i, std::make_index_sequence<kGroup<Bits>>());
     } else {
       uint64_t acc = 0;
       int held = 0, at = 0;
@@ -656,7 +681,7 @@ void Unpack(const uint8_t* in, Poly& values) {
           acc |= static_cast<uint64_t>(in[at++]) << held;
           held += 8;
         }
-        values[i + c] = static_cast<int32_t>(acc & kMask);
+        values[i + c] = static_cast<int32_t>(acc & ((uint64_t{1} << Bits) - 1));
         acc >>= Bits;
         held -= Bits;
       }
