@@ -1,0 +1,31 @@
+// sdk/x/distribution/types/proposal.h — the (deprecated) governance proposal that spends from the
+// community pool.
+#pragma once
+#include <string>
+
+#include "cosmos/distribution/v1beta1/distribution.pb.h"
+#include "sdk/codec/types/proto_message.h"
+#include "sdk/x/gov/types/content.h"
+
+namespace sdk::x::distribution::types {
+
+class CommunityPoolSpendProposal final
+    : public codec::types::ProtoValue<cosmos::distribution::v1beta1::CommunityPoolSpendProposal>,
+      public gov::types::Content {
+ public:
+  static constexpr const char* kRouterKey = "distribution";
+  static constexpr const char* kProposalTypeCommunityPoolSpend = "CommunityPoolSpend";
+
+  CommunityPoolSpendProposal() = default;
+  explicit CommunityPoolSpendProposal(cosmos::distribution::v1beta1::CommunityPoolSpendProposal record)
+      : ProtoValue(std::move(record)) {}
+
+  std::string GetDescription() const override { return record().description(); }
+  std::string GetTitle() const override { return record().title(); }
+  // "distribution".
+  std::string ProposalRoute() const override { return kRouterKey; }
+  // "CommunityPoolSpend".
+  std::string ProposalType() const override { return kProposalTypeCommunityPoolSpend; }
+};
+
+}  // namespace sdk::x::distribution::types
