@@ -15,7 +15,8 @@ using State = std::array<uint64_t, 25>;
 // The 24-round permutation; lane (x, y) is state[x + 5 * y].
 void Permute(State& state);
 
-// Four independent states permuted at once: AVX2 where the processor has it, else one after another.
+// Four independent states permuted at once: AVX-512 or AVX2 where the processor has it, else one after
+// another. The same results either way.
 void Permute4(State& a, State& b, State& c, State& d);
 
 // A Keccak sponge of `Rate` bytes whose padding begins with the byte `Pad` (0x1F for SHAKE, 0x06 for
