@@ -9,6 +9,7 @@
 #include "sdk/client/fallback_codec.h"
 #include "sdk/codec/legacy/legacy.h"
 #include "sdk/codec/types/options.h"
+#include "sdk/codec/unknownproto/unknownproto.h"
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
 #include "sdk/types/address.h"
@@ -25,6 +26,7 @@ void RegisterAll() {
   google::protobuf::SetLogHandler(nullptr);
   security::hybrid::CompileChainIdRule();
   sdk::types::errors::RegisterRootErrors();
+  sdk::codec::unknownproto::RegisterErrors();
   sdk::codec::types::CheckGeneratedOptions();
   sdk::types::EnableAddressCaching();
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
