@@ -23,14 +23,21 @@ const std::array<uint8_t, mldsa65::kSeedBytes> kSeed = {42};
 const Bytes kMessage(200, 'm');  // about the size of a transaction's sign bytes
 const Bytes kContext = ToBytes("Talvoren/hybrid/v1");
 
-// Runs the benchmark body with the vector code on (argument 1) or off (argument 0).
+// Runs the benchmark body with the vector code, Keccak's included, on (argument 1) or off (argument 0).
 class CodePath {
  public:
-  explicit CodePath(const benchmark::State& state) : previous_(mldsa65::detail::SetVectorCode(state.range(0) != 0)) {}
-  ~CodePath() { mldsa65::detail::SetVectorCode(previous_); }
+  explicit CodePath(const benchmark::State& state)
+      : previous_(mldsa65::detail::SetVectorCode(state.range(0) != 0)),
+        previous_keccak_(keccak::detail::SetFourWay(state.range(0) != 0 ? keccak::FourWay::kAvx512
+                                                                          : keccak::FourWay::kPortable)) {}
+  ~CodePath() {
+    mldsa65::detail::SetVectorCode(previous_);
+    keccak::detail::SetFourWay(previous_keccak_);
+  }
 
  private:
   bool previous_;
+  keccak::FourWay previous_keccak_;
 };
 
 void KeccakPermute(benchmark::State& state) {

@@ -120,13 +120,16 @@ typedef uint64_t Lanes4 __attribute__((vector_size(32)));
   for (int i = 0; i < 25; ++i) a[i] = s[i][0], b[i] = s[i][1], c[i] = s[i][2], d[i] = s[i][3];
 }
 
-enum class FourWay { kPortable, kAvx2, kAvx512 };
-
 FourWay BestFourWay() {
   static const FourWay best = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
                                   ? FourWay::kAvx512
                                   : __builtin_cpu_supports("avx2") ? FourWay::kAvx2 : FourWay::kPortable;
   return best;
+}
+
+FourWay& ChosenFourWay() {
+  static FourWay chosen = BestFourWay();
+  return chosen;
 }
 #endif
 
@@ -138,7 +141,7 @@ void Permute(State& state) {
 
 void Permute4(State& a, State& b, State& c, State& d) {
 #if defined(__x86_64__)
-  switch (BestFourWay()) {
+  switch (ChosenFourWay()) {
     case FourWay::kAvx512:
       return Permute4Avx512(a, b, c, d);
     case FourWay::kAvx2:
@@ -151,6 +154,17 @@ void Permute4(State& a, State& b, State& c, State& d) {
   Permute(b);
   Permute(c);
   Permute(d);
+}
+
+FourWay detail::SetFourWay(FourWay wanted) {
+#if defined(__x86_64__)
+  const FourWay previous = ChosenFourWay();
+  ChosenFourWay() = std::min(wanted, BestFourWay());
+  return previous;
+#else
+  (void)wanted;
+  return FourWay::kPortable;
+#endif
 }
 
 template <size_t Rate, uint8_t Pad>

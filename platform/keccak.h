@@ -19,6 +19,12 @@ void Permute(State& state);
 // another. The same results either way.
 void Permute4(State& a, State& b, State& c, State& d);
 
+enum class FourWay { kPortable, kAvx2, kAvx512 };
+namespace detail {
+// Tests only: Permute4 uses at most `wanted` (never more than the processor has). Returns the previous choice.
+FourWay SetFourWay(FourWay wanted);
+}  // namespace detail
+
 // A Keccak sponge of `Rate` bytes whose padding begins with the byte `Pad` (0x1F for SHAKE, 0x06 for
 // SHA-3). Absorb any number of times, then squeeze any number of times; absorbing after the first squeeze
 // stops the program. The state is wiped on destruction: it usually holds secrets.

@@ -118,8 +118,15 @@ TEST(Keccak, FourWayPermutationEqualsFourSingleOnes) {
     for (int j = 0; j < 25; ++j) states[i][j] = 0x9E3779B97F4A7C15ull * (i * 25 + j + 1);
   State expected[4] = {states[0], states[1], states[2], states[3]};
   for (auto& s : expected) Permute(s);
-  Permute4(states[0], states[1], states[2], states[3]);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(states[i], expected[i]) << i;
+  // Every code path this processor can run.
+  for (const FourWay path : {FourWay::kAvx512, FourWay::kAvx2, FourWay::kPortable}) {
+    SCOPED_TRACE(static_cast<int>(path));
+    const FourWay previous = detail::SetFourWay(path);
+    State got[4] = {states[0], states[1], states[2], states[3]};
+    Permute4(got[0], got[1], got[2], got[3]);
+    detail::SetFourWay(previous);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+  }
 }
 
 TEST(Keccak, MisuseStopsTheProgram) {

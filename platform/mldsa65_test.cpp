@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/hex.h"
+#include "platform/keccak.h"
 
 namespace platform::mldsa65 {
 namespace {
@@ -54,14 +55,22 @@ void CheckSigning(const PrivateKey& key, const PublicKey& pub, const nlohmann::j
   }
 }
 
-// The vector tests run once with the vector code (where the processor has it) and once without.
+// The vector tests run once with the vector code (where the processor has it) and once without, Keccak
+// included.
 class MlDsa65Vectors : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { previous_ = detail::SetVectorCode(GetParam()); }
-  void TearDown() override { detail::SetVectorCode(previous_); }
+  void SetUp() override {
+    previous_ = detail::SetVectorCode(GetParam());
+    previous_keccak_ = keccak::detail::SetFourWay(GetParam() ? keccak::FourWay::kAvx512 : keccak::FourWay::kPortable);
+  }
+  void TearDown() override {
+    detail::SetVectorCode(previous_);
+    keccak::detail::SetFourWay(previous_keccak_);
+  }
 
  private:
   bool previous_ = false;
+  keccak::FourWay previous_keccak_ = keccak::FourWay::kPortable;
 };
 
 INSTANTIATE_TEST_SUITE_P(Code, MlDsa65Vectors, ::testing::Values(true, false),
