@@ -11,6 +11,7 @@
 #include "sdk/codec/types/options.h"
 #include "sdk/codec/unknownproto/unknownproto.h"
 #include "sdk/crypto/keys/multisig/multisig.h"
+#include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
@@ -31,6 +32,7 @@ void RegisterAll() {
   sdk::types::EnableAddressCaching();
   sdk::types::SetCoinDenomRegex(sdk::types::DefaultCoinDenomRegex);
   sdk::crypto::types::bitarray::CompileCompactBitArrayPattern();
+  sdk::crypto::keys::secp256r1::Init();
   consensus::crypto::hybrid::RegisterJsonNames();
   consensus::crypto::ed25519::RegisterJsonNames();
   consensus::crypto::secp256k1::RegisterJsonNames();
