@@ -244,7 +244,7 @@ TEST(Schemas, TheTxFilesHoldExactlyTheTabledMessages) {
   }
 }
 
-TEST(Schemas, TheDeprecatedDeclarations) {
+TEST(Schemas, TheProposalIsDeprecatedAndTheAuthorizationTypesAreNamed) {
   EXPECT_TRUE(Find("cosmos.distribution.v1beta1.CommunityPoolSpendProposal")->options().deprecated());
   const auto* type = DescriptorPool::generated_pool()->FindEnumTypeByName("cosmos.staking.v1beta1.AuthorizationType");
   ASSERT_NE(type, nullptr);
