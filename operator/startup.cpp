@@ -10,6 +10,7 @@
 #include "sdk/codec/legacy/legacy.h"
 #include "sdk/codec/types/options.h"
 #include "sdk/codec/unknownproto/unknownproto.h"
+#include "sdk/crypto/codec/codec.h"
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
@@ -38,6 +39,7 @@ void RegisterAll() {
   consensus::crypto::secp256k1::RegisterJsonNames();
   consensus::crypto::sr25519::RegisterJsonNames();
   sdk::client::BuildFallbackCodec();
+  sdk::crypto::cryptocodec::RegisterCrypto(sdk::codec::legacy::Cdc());
   sdk::codec::legacy::RegisterLegacyAminoCodec(sdk::codec::legacy::Cdc());
   sdk::crypto::keys::multisig::RegisterAminoCdc();
   sdk::x::tx::signing::aminojson::RegisterCustomTypeOption();
