@@ -17,6 +17,7 @@
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
+#include "sdk/types/tx/records/simulation.h"
 #include "sdk/x/tx/signing/aminojson/encoder.h"
 #include "security/hybrid/keys.h"
 
@@ -42,6 +43,7 @@ void RegisterAll() {
   sdk::crypto::cryptocodec::RegisterCrypto(sdk::codec::legacy::Cdc());
   sdk::codec::legacy::RegisterLegacyAminoCodec(sdk::codec::legacy::Cdc());
   sdk::crypto::keys::multisig::RegisterAminoCdc();
+  sdk::types::tx::records::InitSimulationPubKey();
   sdk::x::tx::signing::aminojson::RegisterCustomTypeOption();
 }
 
