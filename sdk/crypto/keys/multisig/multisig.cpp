@@ -44,8 +44,9 @@ Result<amino::Value> MemberForm(const types::PubKey& key) {
 // Only members the multisig codec can write may stand in a key: its bytes and address depend on it.
 Result<void> CheckMember(size_t i, const std::shared_ptr<types::PubKey>& key) {
   if (!key) return Error(fmt::format("multisig member {} has no public key", i));
-  if (!Cdc().Amino.NameOf(typeid(*key))) {
-    return Error(fmt::format("multisig member {} of type {} has no legacy amino form", i, TypeNameOfKey(*key)));
+  const types::PubKey& member = *key;
+  if (!Cdc().Amino.NameOf(typeid(member))) {
+    return Error(fmt::format("multisig member {} of type {} has no legacy amino form", i, TypeNameOfKey(member)));
   }
   return platform::Ok();
 }
