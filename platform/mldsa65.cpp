@@ -1048,6 +1048,25 @@ PublicKey PrivateKey::Public() const {
   return pub;
 }
 
+Result<PublicKey> PrivateKey::CheckedPublic() const {
+  Matrix a;
+  ExpandA(rho_, a);
+  PublicKey pub;
+  pub.rho_ = rho_;
+  PolyVec<kK> t0;
+  ComputeT(a, s1_, s2_, pub.t1_, t0);
+  pub.ComputeTr();
+  // Both compared without branching on secret values.
+  int32_t t0_diff = 0;
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kN; ++j) t0_diff |= t0[i][j] ^ t0_[i][j];
+  }
+  WipeValue(t0);
+  const bool same_tr = ConstantTimeEqual(pub.tr_, tr_);
+  if ((t0_diff != 0) | !same_tr) return Error("inconsistent ML-DSA-65 private key");
+  return pub;
+}
+
 Result<Bytes> PrivateKey::Sign(ByteView message, ByteView context) const {
   std::array<uint8_t, kRandomBytes> rnd;
   VYROP_TRY(SecureRandom().Fill(rnd));

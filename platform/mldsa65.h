@@ -74,6 +74,9 @@ class PrivateKey {
 
   // Recomputes the public key: t = A*s1 + s2, of which Power2Round keeps the high bits t1.
   PublicKey Public() const;
+  // Public(), refusing a key whose stored tr or t0 is not the one s1 and s2 give ("inconsistent ML-DSA-65
+  // private key"): signatures of such a key verify only by chance, so a sign-and-check test cannot tell.
+  Result<PublicKey> CheckedPublic() const;
 
   // Hedged signature of `message` under `context`: rnd comes from the secure random source.
   Result<Bytes> Sign(ByteView message, ByteView context) const;

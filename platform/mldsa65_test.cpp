@@ -248,6 +248,26 @@ TEST(MlDsa65, DecodingChecksEveryEtaCoefficient) {
   }
 }
 
+TEST(MlDsa65, CheckedPublicKeyRefusesStoredValuesThatDoNotFollow) {
+  const KeyPair pair = GenerateKey(std::array<uint8_t, kSeedBytes>{1});
+  const Bytes good = pair.private_key.Encode();
+  auto same = pair.private_key.CheckedPublic();
+  ASSERT_TRUE(same.has_value());
+  EXPECT_EQ(*same, pair.public_key);
+
+  const size_t tr = 64, t0 = 128 + 11 * 128;
+  const size_t offsets[] = {tr, tr + 63, t0, t0 + 1000, kPrivateKeyBytes - 1};
+  for (const size_t offset : offsets) {
+    Bytes bad = good;
+    bad[offset] ^= 2;
+    auto decoded = PrivateKey::Decode(bad);
+    ASSERT_TRUE(decoded.has_value()) << offset;
+    auto checked = decoded->CheckedPublic();
+    ASSERT_FALSE(checked.has_value()) << offset;
+    EXPECT_EQ(checked.error().text(), "inconsistent ML-DSA-65 private key");
+  }
+}
+
 TEST(MlDsa65, SigningLoopBoundFails) {
   // A case that needs many rounds: it fails under a bound of one.
   const auto vectors = LoadVectors("wycheproof_mldsa_65_sign_seed_test.json");

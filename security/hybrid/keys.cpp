@@ -119,10 +119,13 @@ Result<PrivateKey> ParsePrivate(ByteView envelope) {
   key.pq = std::move(*pq);
   std::copy(key.classical.begin() + platform::ed25519::kSeedBytes, key.classical.end(),
             key.public_key.classical.begin());
-  key.public_key.pq = key.pq->Public();
+  // A stored tr or t0 that s1 and s2 do not give would pass the self-test below only some of the time.
+  auto pq_public = key.pq->CheckedPublic();
+  if (!pq_public) return Error("invalid ML-DSA-65 component");
+  key.public_key.pq = std::move(*pq_public);
   key.public_key.initialized = true;
 
-  // 5. One signature and its check prove the halves belong together (a stale tr fails here).
+  // 5. One signature and its check prove the halves belong together.
   const ByteView message = platform::AsBytes(kSelfTestMessage);
   auto signature = Sign(key, kSelfTestChainId, kSelfTestPurpose, message);
   if (!signature) return signature.error();

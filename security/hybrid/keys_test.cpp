@@ -90,6 +90,8 @@ TEST(HybridKeys, EnvelopeFailures) {
       {"s1 coefficient out of range", edited(65 + 128, 0x9F),
        "invalid ML-DSA-65 private key: coefficient out of range"},
       {"tr of another key", stale_tr, "invalid ML-DSA-65 component"},
+      // Signatures of such a key verify only some of the time: refused every time.
+      {"one t0 coefficient changed", edited(65 + 1690, good[65 + 1690] ^ 2), "invalid ML-DSA-65 component"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
