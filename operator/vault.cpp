@@ -66,18 +66,11 @@ Result<Bytes> encrypt(ByteView plaintext, std::string_view passphrase) {
   const VaultKey key(passphrase, salt);
   auto sealed = platform::AesGcmSeal(key.get(), nonce, plaintext, AssociatedData());
   if (!sealed) return sealed.error();
-  // 5. The written form: keys in this order, two-blank indentation, no final line feed.
-  using platform::json::Value;
-  Value vault = Value::Object();
-  vault.Add("version", Value::Int(kVaultVersion))
-      .Add("iterations", Value::Int(kVaultIterations))
-      .Add("salt", Value::String(platform::base64::Encode(salt)))
-      .Add("nonce", Value::String(platform::base64::Encode(nonce)))
-      .Add("ciphertext", Value::String(platform::base64::Encode(*sealed)));
-  return platform::ToBytes(platform::json::WriteIndented(vault));
+  // 5. The written form.
+  return RenderVaultRecord({Bytes(salt.begin(), salt.end()), Bytes(nonce.begin(), nonce.end()), std::move(*sealed)});
 }
 
-Result<Bytes> decrypt(ByteView text, std::string_view passphrase) {
+Result<VaultRecord> OpenVaultRecord(ByteView text) {
   // 1. Bounded before anything is parsed.
   if (text.size() > kMaxVaultBytes) return Error("oversized operator vault");
   // 2. One JSON value; unknown keys are ignored, letter case in keys is not significant.
@@ -95,15 +88,35 @@ Result<Bytes> decrypt(ByteView text, std::string_view passphrase) {
     return Error("unsupported operator vault");
   }
   // 4-6. The three byte strings.
-  Bytes salt, nonce;
-  if (!DecodeExact(vault.Salt, kVaultSaltSize, salt)) return Error("invalid vault salt");
-  if (!DecodeExact(vault.Nonce, platform::kAesGcmNonceSize, nonce)) return Error("invalid vault nonce");
+  VaultRecord out;
+  if (!DecodeExact(vault.Salt, kVaultSaltSize, out.salt)) return Error("invalid vault salt");
+  if (!DecodeExact(vault.Nonce, platform::kAesGcmNonceSize, out.nonce)) return Error("invalid vault nonce");
   auto sealed = platform::base64::Decode(vault.Ciphertext);
   if (!sealed) return sealed.error();
+  out.sealed = std::move(*sealed);
+  return out;
+}
+
+Bytes RenderVaultRecord(const VaultRecord& record) {
+  // Keys in this order, two-blank indentation, no final line feed.
+  using platform::json::Value;
+  Value vault = Value::Object();
+  vault.Add("version", Value::Int(kVaultVersion))
+      .Add("iterations", Value::Int(kVaultIterations))
+      .Add("salt", Value::String(platform::base64::Encode(record.salt)))
+      .Add("nonce", Value::String(platform::base64::Encode(record.nonce)))
+      .Add("ciphertext", Value::String(platform::base64::Encode(record.sealed)));
+  return platform::ToBytes(platform::json::WriteIndented(vault));
+}
+
+Result<Bytes> decrypt(ByteView text, std::string_view passphrase) {
+  // 1-6. Everything that can be checked without the passphrase.
+  auto record = OpenVaultRecord(text);
+  if (!record) return record.error();
   // 7. Derive and open; a wrong passphrase or any altered byte fails authentication.
-  const VaultKey key(passphrase, salt);
-  return platform::AesGcmOpen(key.get(), platform::AesGcmNonce(nonce.data(), platform::kAesGcmNonceSize), *sealed,
-                              AssociatedData());
+  const VaultKey key(passphrase, record->salt);
+  return platform::AesGcmOpen(key.get(), platform::AesGcmNonce(record->nonce.data(), platform::kAesGcmNonceSize),
+                              record->sealed, AssociatedData());
 }
 
 Result<void> exclusive(const std::string& path, ByteView data) { return platform::WriteExclusive(path, data); }

@@ -33,6 +33,19 @@ platform::Result<platform::Bytes> encrypt(platform::ByteView plaintext, std::str
 // the base64 decoder's error for the ciphertext, or "cipher: message authentication failed".
 platform::Result<platform::Bytes> decrypt(platform::ByteView vault, std::string_view passphrase);
 
+// What a vault text holds once its checks before the key derivation passed: decrypt's first six steps.
+struct VaultRecord {
+  platform::Bytes salt;    // 16 bytes
+  platform::Bytes nonce;   // 12 bytes
+  platform::Bytes sealed;  // the AES-GCM ciphertext and tag
+};
+
+// Parses and checks `vault` with decrypt's errors, without deriving a key.
+platform::Result<VaultRecord> OpenVaultRecord(platform::ByteView vault);
+
+// The written form of a vault record: the text encrypt writes.
+platform::Bytes RenderVaultRecord(const VaultRecord& record);
+
 // Writes `data` to a new file at `path` (mode 0600), never replacing anything that exists there, and
 // flushes it to stable storage.
 platform::Result<void> exclusive(const std::string& path, platform::ByteView data);

@@ -231,6 +231,23 @@ TEST(Vault, ChecksInOrderWithExactTexts) {
   }
 }
 
+TEST(Vault, OpensTheRecordWithoutDerivingAKey) {
+  CountingRandom random;
+  const platform::ScopedRandomSource scoped(random);
+  const std::string vault = Encrypt(platform::ToBytes("vyrop test envelope"));
+  auto record = OpenVaultRecord(AsBytes(vault));
+  ASSERT_TRUE(record.has_value()) << record.error().text();
+  EXPECT_EQ(record->salt, Bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(record->nonce, Bytes({16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}));
+  EXPECT_EQ(record->sealed.size(), 19u + platform::kAesGcmTagSize);
+  EXPECT_EQ(AsText(RenderVaultRecord(*record)), vault);
+
+  const Fields f = FieldsOf(vault);
+  auto refused = OpenVaultRecord(AsBytes(VaultText("1", "600001", f.salt, f.nonce, f.ciphertext)));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "unsupported operator vault");
+}
+
 TEST(Vault, PassesTheReadersErrorOn) {
   const std::string vault = Encrypt(Envelope(100));
   const std::string inputs[] = {
