@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include <openssl/crypto.h>
@@ -52,12 +53,13 @@ struct KeyedStates {
   KeyedStates& operator=(const KeyedStates&) = delete;
 };
 
-void StoreBigEndian(const SHA256_CTX& ctx, uint8_t* out) {
+// Eight state words as the 32 big-endian digest bytes. On the hot path: one byte swap and one store
+// per word.
+void StoreBigEndian(const uint32_t* words, uint8_t* out) {
   for (size_t i = 0; i < 8; ++i) {
-    out[4 * i] = static_cast<uint8_t>(ctx.h[i] >> 24);
-    out[4 * i + 1] = static_cast<uint8_t>(ctx.h[i] >> 16);
-    out[4 * i + 2] = static_cast<uint8_t>(ctx.h[i] >> 8);
-    out[4 * i + 3] = static_cast<uint8_t>(ctx.h[i]);
+    uint32_t word = words[i];
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    std::memcpy(out + 4 * i, &word, sizeof word);
   }
 }
 
@@ -80,15 +82,22 @@ void Block(const KeyedStates& keyed, ByteView salt, uint32_t index, uint32_t ite
   SHA256_Final(block.data(), &ctx);
   std::memcpy(t.data(), block.data(), kDigest);
 
+  // The sum is kept in state words and written out once: the same bytes, less work per round.
+  std::array<uint32_t, 8> sum{};
   for (uint32_t round = 1; round < iterations; ++round) {
     ctx = keyed.inner;
     SHA256_Transform(&ctx, block.data());
-    StoreBigEndian(ctx, block.data());
+    StoreBigEndian(ctx.h, block.data());
     ctx = keyed.outer;
     SHA256_Transform(&ctx, block.data());
-    StoreBigEndian(ctx, block.data());
-    for (size_t i = 0; i < kDigest; ++i) t[i] ^= block[i];
+    StoreBigEndian(ctx.h, block.data());
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] ^= ctx.h[i];
   }
+  std::array<uint8_t, kDigest> tail;
+  StoreBigEndian(sum.data(), tail.data());
+  for (size_t i = 0; i < kDigest; ++i) t[i] ^= tail[i];
+  OPENSSL_cleanse(sum.data(), sizeof sum);
+  OPENSSL_cleanse(tail.data(), tail.size());
   OPENSSL_cleanse(&ctx, sizeof ctx);
   OPENSSL_cleanse(block.data(), block.size());
 }
