@@ -2,15 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/best_reporter.h"
 #include "consensus/crypto/ed25519/ed25519.h"
 #include "operator/startup.h"
+#include "bench/best_reporter.h"
 #include "platform/ed25519.h"
 
 namespace {
@@ -78,37 +79,16 @@ void Batch(benchmark::State& state) {
 BENCHMARK(Single)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(Batch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The console report, plus the fastest repetition of each benchmark in seconds per signature.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const auto items = run.counters.find("items_per_second");
-      if (items == run.counters.end() || items->second.value <= 0) continue;
-      double& best = best_[run.run_name.str()];
-      const double per_signature = 1.0 / items->second.value;
-      if (best == 0 || per_signature < best) best = per_signature;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Best(const std::string& name) const {
-    for (const auto& [key, value] : best_) {
-      if (key.rfind(name, 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   vyrop::startup();
   benchmark::Initialize(&argc, argv);
-  Reporter reporter;
+  // Seconds per signature.
+  bench::BestReporter reporter([](const bench::BestReporter::Run& run) {
+    const auto items = run.counters.find("items_per_second");
+    return items == run.counters.end() || items->second.value <= 0 ? 0.0 : 1.0 / items->second.value;
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double single = reporter.Best("Single");
@@ -119,7 +99,7 @@ int main(int argc, char** argv) {
   std::cout << fmt::format("ed25519 single verification: {:.1f} us per signature\n", single * 1e6);
   bool cheaper_from_8 = true;
   for (const int n : kSizes) {
-    const double batch = reporter.Best(fmt::format("Batch/{}/", n));
+    const double batch = reporter.Best(fmt::format("Batch/{}", n));
     if (batch <= 0) {
       std::cout << fmt::format("batch of {:2}: not measured\n", n);
       cheaper_from_8 = cheaper_from_8 && n < 8;

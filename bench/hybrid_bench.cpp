@@ -5,11 +5,11 @@
 
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "bench/best_reporter.h"
 #include "platform/keccak.h"
 #include "platform/mldsa65.h"
 #include "security/hybrid/keys.h"
@@ -122,34 +122,12 @@ BENCHMARK(HybridSign)->MinTime(1.0)->Repetitions(3);
 BENCHMARK(HybridVerify)->Repetitions(3);
 BENCHMARK(HybridParsePrivate)->Repetitions(3);
 
-// The console report, plus the fastest repetition of each benchmark for the summary.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const auto& name = run.run_name;
-      double& best = best_[name.args.empty() ? name.function_name : name.function_name + "/" + name.args];
-      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);  // less hurt by a busy machine
-      if (best == 0 || seconds < best) best = seconds;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Best(const std::string& name) const {
-    auto it = best_.find(name);
-    return it == best_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   security::hybrid::CompileChainIdRule();
   benchmark::Initialize(&argc, argv);
-  Reporter reporter;
+  bench::BestReporter reporter;  // CPU time: less hurt by a busy machine
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double hz = benchmark::CPUInfo::Get().cycles_per_second;

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/best_reporter.h"
 #include "operator/vault.h"
 #include "platform/pbkdf2.h"
 
@@ -101,34 +101,15 @@ void PrepareProcess(benchmark::State& state) {
 BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(PrepareProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->UseManualTime();
 
-// The console report, plus the fastest repetition of each benchmark for the ratio.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      double& best = best_[run.run_name.function_name];
-      const double seconds = (run.run_name.function_name == "Pbkdf2Floor" ? run.cpu_accumulated_time
-                                                                            : run.real_accumulated_time) /
-                             static_cast<double>(run.iterations);
-      if (best == 0 || seconds < best) best = seconds;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Best(const std::string& name) const {
-    auto it = best_.find(name);
-    return it == best_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Reporter reporter;
+  // The floor in CPU time; the process in the CPU time it reported for itself.
+  bench::BestReporter reporter([](const bench::BestReporter::Run& run) {
+    return run.run_name.function_name == "PrepareProcess" ? bench::BestReporter::RealSecondsPerIteration(run)
+                                                          : bench::BestReporter::CpuSecondsPerIteration(run);
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double floor = reporter.Best("Pbkdf2Floor");

@@ -3,11 +3,11 @@
 
 #include <array>
 #include <iostream>
-#include <map>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "bench/best_reporter.h"
 #include "operator/startup.h"
 #include "operator/vault.h"
 #include "platform/pbkdf2.h"
@@ -47,33 +47,12 @@ void VaultDecrypt(benchmark::State& state) {
 BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(VaultDecrypt)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
-// The console report, plus the fastest repetition of each benchmark for the ratio.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      double& best = best_[run.run_name.function_name];
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      if (best == 0 || seconds < best) best = seconds;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Best(const std::string& name) const {
-    auto it = best_.find(name);
-    return it == best_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> best_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   vyrop::startup();
   benchmark::Initialize(&argc, argv);
-  Reporter reporter;
+  bench::BestReporter reporter(bench::BestReporter::RealSecondsPerIteration);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double floor = reporter.Best("Pbkdf2Floor");
