@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/quote.h"
+#include "platform/utf8.h"
 
 namespace platform::json {
 namespace {
@@ -22,37 +23,10 @@ bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Decodes the UTF-8 sequence at the start of `s` (non-empty). Overlong forms, surrogates, values
-// beyond U+10FFFF and truncated sequences are invalid: the result is then U+FFFD with width 1, so
-// each such byte stands for one replacement character.
-char32_t DecodeRune(std::string_view s, size_t& width) {
-  const auto b0 = static_cast<uint8_t>(s[0]);
-  width = 1;
-  if (b0 < 0x80) return b0;
-  size_t need;
-  char32_t r;
-  uint8_t lo = 0x80, hi = 0xbf;  // allowed range of the second byte
-  if (b0 >= 0xc2 && b0 <= 0xdf) {
-    need = 2, r = b0 & 0x1f;
-  } else if (b0 >= 0xe0 && b0 <= 0xef) {
-    need = 3, r = b0 & 0x0f;
-    if (b0 == 0xe0) lo = 0xa0;
-    if (b0 == 0xed) hi = 0x9f;
-  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-    need = 4, r = b0 & 0x07;
-    if (b0 == 0xf0) lo = 0x90;
-    if (b0 == 0xf4) hi = 0x8f;
-  } else {
-    return kReplacement;
-  }
-  if (s.size() < need) return kReplacement;
-  for (size_t i = 1; i < need; ++i) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xbf)) return kReplacement;
-    r = r << 6 | (b & 0x3f);
-  }
-  width = need;
-  return r;
+// The rune at the start of `s`, an invalid byte counting as U+FFFD, as it does once decoded.
+char32_t RuneOrReplacement(std::string_view s, size_t& width) {
+  const char32_t r = utf8::DecodeRune(s, width);
+  return r == utf8::kInvalid ? kReplacement : r;
 }
 
 void AppendRune(std::string& out, char32_t r) {
@@ -300,7 +274,7 @@ class Parser {
         continue;
       }
       size_t width;
-      if (DecodeRune(text_.substr(pos_), width) == kReplacement && width == 1) {
+      if (utf8::DecodeRune(text_.substr(pos_), width) == utf8::kInvalid) {
         dst += kReplacementUtf8;
       } else {
         dst.append(text_.substr(pos_, width));
@@ -371,8 +345,8 @@ char32_t Fold(char32_t r) {
 bool FoldEqual(std::string_view a, std::string_view b) {
   while (!a.empty() && !b.empty()) {
     size_t wa, wb;
-    const char32_t ra = DecodeRune(a, wa);
-    const char32_t rb = DecodeRune(b, wb);
+    const char32_t ra = RuneOrReplacement(a, wa);
+    const char32_t rb = RuneOrReplacement(b, wb);
     if (Fold(ra) != Fold(rb)) return false;
     a.remove_prefix(wa);
     b.remove_prefix(wb);
@@ -617,8 +591,8 @@ void AppendString(std::string& out, std::string_view text, ControlEscapes contro
     const auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x80) {
       size_t width;
-      const char32_t r = DecodeRune(text.substr(i), width);
-      if (r == kReplacement && width == 1) {
+      const char32_t r = utf8::DecodeRune(text.substr(i), width);
+      if (r == utf8::kInvalid) {
         out += "\\ufffd";
       } else if (r == 0x2028 || r == 0x2029) {
         out += r == 0x2028 ? "\\u2028" : "\\u2029";

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -22,40 +24,6 @@ bool IsPrint(char32_t r) {
   auto it = std::upper_bound(std::begin(kPrintable), std::end(kPrintable), r,
                              [](char32_t value, const Range& range) { return value < range.lo; });
   return it != std::begin(kPrintable) && r <= std::prev(it)->hi;
-}
-
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes the UTF-8 sequence at the start of `s` (non-empty). Overlong forms, surrogates and values
-// beyond U+10FFFF are invalid; any invalid or truncated sequence yields kInvalid with width 1.
-char32_t DecodeRune(std::string_view s, size_t& width) {
-  const auto b0 = static_cast<uint8_t>(s[0]);
-  width = 1;
-  if (b0 < 0x80) return b0;
-  size_t need;
-  char32_t r;
-  uint8_t lo = 0x80, hi = 0xbf;  // allowed range of the second byte
-  if (b0 >= 0xc2 && b0 <= 0xdf) {
-    need = 2, r = b0 & 0x1f;
-  } else if (b0 >= 0xe0 && b0 <= 0xef) {
-    need = 3, r = b0 & 0x0f;
-    if (b0 == 0xe0) lo = 0xa0;
-    if (b0 == 0xed) hi = 0x9f;
-  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-    need = 4, r = b0 & 0x07;
-    if (b0 == 0xf0) lo = 0x90;
-    if (b0 == 0xf4) hi = 0x8f;
-  } else {
-    return kInvalid;
-  }
-  if (s.size() < need) return kInvalid;
-  for (size_t i = 1; i < need; ++i) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xbf)) return kInvalid;
-    r = r << 6 | (b & 0x3f);
-  }
-  width = need;
-  return r;
 }
 
 void AppendEscaped(std::string& out, char32_t r, std::string_view raw) {
@@ -95,8 +63,8 @@ std::string quote(std::string_view text) {
   out += '"';
   while (!text.empty()) {
     size_t width;
-    const char32_t r = DecodeRune(text, width);
-    if (r == kInvalid) {
+    const char32_t r = utf8::DecodeRune(text, width);
+    if (r == utf8::kInvalid) {
       out += fmt::format("\\x{:02x}", static_cast<uint8_t>(text[0]));
     } else {
       AppendEscaped(out, r, text.substr(0, width));
