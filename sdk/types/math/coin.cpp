@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/error.h"
-#include "sdk/types/math/json_string.h"
+#include "sdk/types/math/coin_list.h"
 
 namespace sdk::types {
 namespace {
@@ -25,7 +25,7 @@ bool NonDecreasing(const std::vector<Coin>& coins) { return std::is_sorted(coins
 // Zero coins dropped (negative ones kept), sorted when more than one remains.
 std::vector<Coin> Sanitize(std::vector<Coin> coins) {
   std::erase_if(coins, [](const Coin& c) { return c.IsZero(); });
-  if (coins.size() > 1) std::stable_sort(coins.begin(), coins.end(), ByDenom);
+  internal::SortByDenom(coins);
   return coins;
 }
 
@@ -103,12 +103,7 @@ Coin Coin::SubAmount(const Int& amount) const {
 
 std::string Coin::String() const { return Amount.String() + Denom; }
 
-std::string Coin::MarshalJSON() const {
-  std::string out = "{";
-  if (!Denom.empty()) out += "\"denom\":" + internal::WriteJSONString(Denom) + ",";
-  out += "\"amount\":" + Amount.MarshalJSON() + "}";
-  return out;
-}
+std::string Coin::MarshalJSON() const { return internal::CoinJSON(*this); }
 
 Coin NewCoin(std::string denom, Int amount) {
   Coin coin{std::move(denom), std::move(amount)};
@@ -142,23 +137,9 @@ Result<void> Coins::Validate() const {
   return Ok();
 }
 
-std::string Coins::String() const {
-  std::string out;
-  for (const auto& coin : coins_) {
-    if (!out.empty()) out += ',';
-    out += coin.String();
-  }
-  return out;
-}
+std::string Coins::String() const { return internal::CoinsText(coins_); }
 
-std::string Coins::MarshalJSON() const {
-  std::string out = "[";
-  for (size_t i = 0; i < coins_.size(); ++i) {
-    if (i > 0) out += ',';
-    out += coins_[i].MarshalJSON();
-  }
-  return out + "]";
-}
+std::string Coins::MarshalJSON() const { return internal::CoinsJSON(coins_); }
 
 std::vector<std::string> Coins::Denoms() const {
   std::vector<std::string> denoms;
@@ -299,34 +280,12 @@ bool Coins::IsAnyNil() const {
   return std::any_of(coins_.begin(), coins_.end(), [](const Coin& c) { return c.IsNil(); });
 }
 
-bool Coins::Equal(Coins& other) {
-  if (coins_.size() != other.coins_.size()) return false;
-  Sort();
-  other.Sort();
-  for (size_t i = 0; i < coins_.size(); ++i) {
-    if (!coins_[i].IsEqual(other.coins_[i])) return false;
-  }
-  return true;
-}
+bool Coins::Equal(Coins& other) { return internal::SortedEqual(coins_, other.coins_); }
 
 std::pair<bool, Coin> Coins::Find(std::string_view denom) const {
-  size_t lo = 0, hi = coins_.size();
-  while (hi > lo) {
-    if (hi - lo == 1) {
-      if (coins_[lo].Denom == denom) return {true, coins_[lo]};
-      break;
-    }
-    const size_t mid = lo + (hi - lo) / 2;
-    const std::string& at = coins_[mid].Denom;
-    if (denom < at) {
-      hi = mid;
-    } else if (denom == at) {
-      return {true, coins_[mid]};
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return {false, Coin{}};
+  const Coin* coin = internal::FindByDenom(coins_, denom);
+  if (coin == nullptr) return {false, Coin{}};
+  return {true, *coin};
 }
 
 Int Coins::AmountOf(std::string_view denom) const {
@@ -340,7 +299,7 @@ const std::string& Coins::GetDenomByIndex(size_t i) const {
 }
 
 Coins& Coins::Sort() {
-  if (coins_.size() > 1) std::stable_sort(coins_.begin(), coins_.end(), ByDenom);
+  internal::SortByDenom(coins_);
   return *this;
 }
 

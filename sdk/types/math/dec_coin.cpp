@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/error.h"
-#include "sdk/types/math/json_string.h"
+#include "sdk/types/math/coin_list.h"
 
 namespace sdk::types {
 namespace {
@@ -22,8 +22,6 @@ void RequireSameDenom(const DecCoin& a, const DecCoin& b) {
 void RequireSameDenomForSum(const DecCoin& a, const DecCoin& b) {
   if (a.Denom != b.Denom) platform::fatal(fmt::format("coin denom different: {} {}\n", a.Denom, b.Denom));
 }
-
-bool ByDenom(const DecCoin& a, const DecCoin& b) { return a.Denom < b.Denom; }
 
 // The merge of two lists sorted by denomination; see DecCoins::Add.
 DecCoins SafeAdd(const std::vector<DecCoin>& self, const std::vector<DecCoin>& other) {
@@ -87,12 +85,7 @@ std::pair<Coin, DecCoin> DecCoin::TruncateDecimal() const {
 
 std::string DecCoin::String() const { return Amount.String() + Denom; }
 
-std::string DecCoin::MarshalJSON() const {
-  std::string out = "{";
-  if (!Denom.empty()) out += "\"denom\":" + internal::WriteJSONString(Denom) + ",";
-  out += "\"amount\":" + Amount.MarshalJSON() + "}";
-  return out;
-}
+std::string DecCoin::MarshalJSON() const { return internal::CoinJSON(*this); }
 
 DecCoin NewDecCoinFromDec(std::string denom, Dec amount) {
   if (auto valid = ValidateDenom(denom); !valid) platform::fatal(valid.error().text());
@@ -123,23 +116,11 @@ Result<void> DecCoins::Validate() const {
   return Ok();
 }
 
-std::string DecCoins::String() const {
-  std::string out;
-  for (const auto& coin : coins_) {
-    if (!out.empty()) out += ',';
-    out += coin.String();
-  }
-  return out;
-}
+std::string DecCoins::String() const { return internal::CoinsText(coins_); }
 
 std::string DecCoins::MarshalJSON() const {
   if (nil_) return "null";
-  std::string out = "[";
-  for (size_t i = 0; i < coins_.size(); ++i) {
-    if (i > 0) out += ',';
-    out += coins_[i].MarshalJSON();
-  }
-  return out + "]";
+  return internal::CoinsJSON(coins_);
 }
 
 DecCoins DecCoins::Add(const DecCoins& other) const { return SafeAdd(coins_, other.coins_); }
@@ -214,23 +195,8 @@ std::pair<Coins, DecCoins> DecCoins::TruncateDecimal() const {
 }
 
 Dec DecCoins::AmountOf(std::string_view denom) const {
-  size_t lo = 0, hi = coins_.size();
-  while (hi > lo) {
-    if (hi - lo == 1) {
-      if (coins_[lo].Denom == denom) return coins_[lo].Amount.IsNil() ? ZeroDec() : coins_[lo].Amount;
-      break;
-    }
-    const size_t mid = lo + (hi - lo) / 2;
-    const std::string& at = coins_[mid].Denom;
-    if (denom < at) {
-      hi = mid;
-    } else if (denom == at) {
-      return coins_[mid].Amount.IsNil() ? ZeroDec() : coins_[mid].Amount;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return ZeroDec();
+  const DecCoin* coin = internal::FindByDenom(coins_, denom);
+  return coin != nullptr && !coin->Amount.IsNil() ? coin->Amount : ZeroDec();
 }
 
 const std::string& DecCoins::GetDenomByIndex(size_t i) const {
@@ -240,15 +206,7 @@ const std::string& DecCoins::GetDenomByIndex(size_t i) const {
   return coins_[i].Denom;
 }
 
-bool DecCoins::Equal(DecCoins& other) {
-  if (coins_.size() != other.coins_.size()) return false;
-  Sort();
-  other.Sort();
-  for (size_t i = 0; i < coins_.size(); ++i) {
-    if (!coins_[i].IsEqual(other.coins_[i])) return false;
-  }
-  return true;
-}
+bool DecCoins::Equal(DecCoins& other) { return internal::SortedEqual(coins_, other.coins_); }
 
 bool DecCoins::IsZero() const {
   return std::all_of(coins_.begin(), coins_.end(), [](const DecCoin& c) { return c.IsZero(); });
@@ -264,7 +222,7 @@ bool DecCoins::IsAnyNegative() const {
 }
 
 DecCoins& DecCoins::Sort() {
-  if (coins_.size() > 1) std::stable_sort(coins_.begin(), coins_.end(), ByDenom);
+  internal::SortByDenom(coins_);
   return *this;
 }
 
