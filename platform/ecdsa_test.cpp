@@ -8,6 +8,7 @@
 
 #include "platform/hex.h"
 #include "platform/sha256.h"
+#include "tests/der_signature.h"
 
 namespace platform::ecdsa {
 namespace {
@@ -16,38 +17,6 @@ Bytes Hex(std::string_view text) {
   auto bytes = hex::Decode(text);
   EXPECT_TRUE(bytes.has_value()) << text;
   return bytes ? *bytes : Bytes{};
-}
-
-// r and s of a strict DER signature, each at most `size` bytes without its sign byte; none otherwise
-// (those cases concern the DER form).
-std::optional<std::pair<Bytes, Bytes>> FromDer(ByteView der, size_t size) {
-  size_t at = 0;
-  auto length = [&](size_t& out) {
-    if (at >= der.size()) return false;
-    const uint8_t first = der[at++];
-    if (first < 0x80) {
-      out = first;
-      return true;
-    }
-    if (first != 0x81 || at >= der.size() || der[at] < 0x80) return false;
-    out = der[at++];
-    return true;
-  };
-  size_t total = 0;
-  if (der.empty() || der[at++] != 0x30 || !length(total) || at + total != der.size()) return std::nullopt;
-  Bytes values[2];
-  for (auto& value : values) {
-    size_t n = 0;
-    if (at >= der.size() || der[at++] != 0x02 || !length(n) || n == 0 || at + n > der.size()) return std::nullopt;
-    ByteView v = der.subspan(at, n);
-    at += n;
-    if ((v[0] & 0x80) != 0 || (v.size() > 1 && v[0] == 0 && (v[1] & 0x80) == 0)) return std::nullopt;
-    if (v[0] == 0) v = v.subspan(1);
-    if (v.size() > size) return std::nullopt;
-    value.assign(v.begin(), v.end());
-  }
-  if (at != der.size()) return std::nullopt;
-  return std::make_pair(values[0], values[1]);
 }
 
 TEST(EcdsaP256, WycheproofVerdicts) {
@@ -70,7 +39,7 @@ TEST(EcdsaP256, WycheproofVerdicts) {
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(back->Equal(padded));
     for (const auto& test : group["tests"]) {
-      const auto rs = FromDer(Hex(test["sig"].get<std::string>()), 32);
+      const auto rs = vyrop::testing::StrictDerValues(Hex(test["sig"].get<std::string>()), 32);
       if (!rs) continue;
       SCOPED_TRACE(test["tcId"].get<int>());
       const Sha256Digest digest = Sha256(Hex(test["msg"].get<std::string>()));

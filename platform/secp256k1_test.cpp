@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/hex.h"
+#include "tests/der_signature.h"
 
 namespace platform::secp256k1 {
 namespace {
@@ -32,43 +33,6 @@ Bytes NegateModOrder(ByteView s) {
   return out;
 }
 
-// r and s of a strict DER signature, each as 32 big-endian bytes; none for any other encoding or a value
-// that needs more than 32 bytes (those concern the DER form, which the 64-byte form cannot express).
-std::optional<Bytes> CompactFromDer(ByteView der) {
-  size_t at = 0;
-  auto length = [&](size_t& out) {
-    if (at >= der.size()) return false;
-    const uint8_t first = der[at++];
-    if (first < 0x80) {
-      out = first;
-      return true;
-    }
-    if (first != 0x81 || at >= der.size() || der[at] < 0x80) return false;
-    out = der[at++];
-    return true;
-  };
-  size_t total = 0;
-  if (der.empty() || der[at++] != 0x30 || !length(total) || at + total != der.size()) return std::nullopt;
-  Bytes compact;
-  for (int i = 0; i < 2; ++i) {
-    size_t size = 0;
-    if (at >= der.size() || der[at++] != 0x02 || !length(size) || size == 0 || at + size > der.size()) {
-      return std::nullopt;
-    }
-    ByteView value = der.subspan(at, size);
-    at += size;
-    if ((value[0] & 0x80) != 0) return std::nullopt;                                   // negative
-    if (value.size() > 1 && value[0] == 0 && (value[1] & 0x80) == 0) return std::nullopt;  // padded
-    if (value[0] == 0) value = value.subspan(1);
-    if (value.size() > 32) return std::nullopt;
-    Bytes word(32 - value.size(), 0);
-    Append(word, value);
-    Append(compact, word);
-  }
-  if (at != der.size()) return std::nullopt;
-  return compact;
-}
-
 TEST(Secp256k1, WycheproofBitcoinVerdicts) {
   std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256k1_sha256_bitcoin_test.json");
   ASSERT_TRUE(in.good());
@@ -80,7 +44,7 @@ TEST(Secp256k1, WycheproofBitcoinVerdicts) {
     const Bytes uncompressed = Hex(group["publicKey"]["uncompressed"].get<std::string>());
     for (const auto& test : group["tests"]) {
       const int id = test["tcId"];
-      const auto compact = CompactFromDer(Hex(test["sig"].get<std::string>()));
+      const auto compact = vyrop::testing::CompactFromDer(Hex(test["sig"].get<std::string>()));
       if (!compact) continue;
       SCOPED_TRACE(id);
       const Sha256Digest digest = Sha256(Hex(test["msg"].get<std::string>()));

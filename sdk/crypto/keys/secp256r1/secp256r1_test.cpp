@@ -13,6 +13,7 @@
 #include "sdk/codec/types/marshal.h"
 #include "sdk/types/address/hash.h"
 #include "sdk/types/errors/errors.h"
+#include "tests/der_signature.h"
 
 namespace sdk::crypto::keys::secp256r1 {
 namespace {
@@ -52,37 +53,6 @@ Bytes Pad32(Bytes v) {
   return v;
 }
 
-// r and s of a strict DER signature, each padded to 32 bytes; none for other encodings or longer values.
-std::optional<Bytes> CompactFromDer(ByteView der) {
-  size_t at = 0;
-  auto length = [&](size_t& out) {
-    if (at >= der.size()) return false;
-    const uint8_t first = der[at++];
-    if (first < 0x80) {
-      out = first;
-      return true;
-    }
-    if (first != 0x81 || at >= der.size() || der[at] < 0x80) return false;
-    out = der[at++];
-    return true;
-  };
-  size_t total = 0;
-  if (der.empty() || der[at++] != 0x30 || !length(total) || at + total != der.size()) return std::nullopt;
-  Bytes out;
-  for (int i = 0; i < 2; ++i) {
-    size_t n = 0;
-    if (at >= der.size() || der[at++] != 0x02 || !length(n) || n == 0 || at + n > der.size()) return std::nullopt;
-    ByteView v = der.subspan(at, n);
-    at += n;
-    if ((v[0] & 0x80) != 0 || (v.size() > 1 && v[0] == 0 && (v[1] & 0x80) == 0)) return std::nullopt;
-    if (v[0] == 0) v = v.subspan(1);
-    if (v.size() > 32) return std::nullopt;
-    platform::Append(out, Pad32(Bytes(v.begin(), v.end())));
-  }
-  if (at != der.size()) return std::nullopt;
-  return out;
-}
-
 TEST(Secp256r1, WycheproofVerdictsWithTheLowSRule) {
   std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256r1_sha256_test.json");
   ASSERT_TRUE(in.good());
@@ -96,7 +66,7 @@ TEST(Secp256r1, WycheproofVerdictsWithTheLowSRule) {
                                            Pad32(Hex(group["publicKey"]["wy"].get<std::string>()))};
     const PubKey key{ecdsaPK(internal::ecdsa::PubKey(point))};
     for (const auto& test : group["tests"]) {
-      const auto sig = CompactFromDer(Hex(test["sig"].get<std::string>()));
+      const auto sig = vyrop::testing::CompactFromDer(Hex(test["sig"].get<std::string>()));
       if (!sig) continue;
       SCOPED_TRACE(test["tcId"].get<int>());
       const ByteView s = ByteView(*sig).subspan(32);
