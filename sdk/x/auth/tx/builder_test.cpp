@@ -21,29 +21,16 @@ namespace txsigning = ::sdk::types::tx::signing;
 using platform::Bytes;
 using testing::AccountText;
 using testing::Address;
+using testing::AnyBytes;
+using testing::Concat;
+using testing::Delimited;
 using testing::Env;
 using testing::Key;
 using testing::MsgSignedBy;
 using cosmos::tx::signing::v1beta1::SIGN_MODE_DIRECT;
 using cosmos::tx::signing::v1beta1::SIGN_MODE_DIRECT_AUX;
 
-Bytes Delimited(uint32_t number, const Bytes& content) {
-  Bytes out;
-  platform::wire::AppendDelimited(out, number, content);
-  return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& part : parts) platform::Append(out, part);
-  return out;
-}
-
 Bytes Encoded(const google::protobuf::Message& message) { return *codec::types::Marshal(message); }
-
-Bytes AnyBytes(const std::string& url, const Bytes& value) {
-  return Concat({Delimited(1, platform::ToBytes(url)), Delimited(2, value)});
-}
 
 Bytes MsgAnyBytes(uint8_t signer) {
   return AnyBytes("/vyrop.test.TwoSigners", Encoded(MsgSignedBy(signer)->Proto()));

@@ -13,26 +13,15 @@ namespace {
 namespace errors = ::sdk::types::errors;
 namespace txsigning = ::sdk::types::tx::signing;
 using platform::Bytes;
+using testing::AnyBytes;
+using testing::Concat;
+using testing::Delimited;
 using testing::Env;
 using testing::Key;
 using testing::MsgSignedBy;
 using cosmos::tx::signing::v1beta1::SIGN_MODE_DIRECT;
 
-Bytes Delimited(uint32_t number, const Bytes& content) {
-  Bytes out;
-  platform::wire::AppendDelimited(out, number, content);
-  return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& part : parts) platform::Append(out, part);
-  return out;
-}
-
 Bytes Text(std::string_view text) { return platform::ToBytes(text); }
-
-Bytes AnyBytes(const std::string& url, const Bytes& value) { return Concat({Delimited(1, Text(url)), Delimited(2, value)}); }
 
 Bytes Varint(uint64_t value) {
   Bytes out;

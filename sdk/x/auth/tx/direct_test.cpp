@@ -16,27 +16,17 @@ namespace {
 namespace txsigning = ::sdk::types::tx::signing;
 using platform::Bytes;
 using testing::AccountText;
+using testing::Concat;
+using testing::Delimited;
 using testing::Env;
 using testing::Key;
 using testing::MsgSignedBy;
 using namespace cosmos::tx::signing::v1beta1;
 
-Bytes Delimited(uint32_t number, const Bytes& content) {
-  Bytes out;
-  platform::wire::AppendDelimited(out, number, content);
-  return out;
-}
-
 Bytes Varint(uint32_t number, uint64_t value) {
   Bytes out;
   platform::wire::AppendTag(out, number, platform::wire::WireType::kVarint);
   platform::wire::AppendVarint(out, value);
-  return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& part : parts) platform::Append(out, part);
   return out;
 }
 

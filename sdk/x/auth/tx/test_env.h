@@ -1,9 +1,12 @@
 // sdk/x/auth/tx/test_env.h — a codec over a registry that knows the test messages, keys and the
 // transaction's own interfaces, with bech32 address codecs, for the tests of this folder.
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "platform/bytes.h"
+#include "platform/wire.h"
 #include "sdk/codec/proto_codec.h"
 #include "sdk/codec/types/interface_registry.h"
 #include "sdk/crypto/keys/hybrid/hybrid.h"
@@ -59,6 +62,22 @@ inline MsgPtr MsgSignedBy(uint8_t first) {
 // An account key that holds `fill` bytes; nothing here verifies with it.
 inline std::shared_ptr<crypto::keys::hybrid::PubKey> Key(char fill) {
   return std::make_shared<crypto::keys::hybrid::PubKey>(platform::AsBytes(std::string(33, fill)));
+}
+
+// Hand-built wire forms to compare encodings with: one length-delimited field; parts joined; an Any of
+// `url` and `value`.
+inline platform::Bytes Delimited(uint32_t number, const platform::Bytes& content) {
+  platform::Bytes out;
+  platform::wire::AppendDelimited(out, number, content);
+  return out;
+}
+inline platform::Bytes Concat(std::initializer_list<platform::Bytes> parts) {
+  platform::Bytes out;
+  for (const auto& part : parts) platform::Append(out, part);
+  return out;
+}
+inline platform::Bytes AnyBytes(const std::string& url, const platform::Bytes& value) {
+  return Concat({Delimited(1, platform::ToBytes(url)), Delimited(2, value)});
 }
 
 }  // namespace sdk::x::auth::tx::testing
