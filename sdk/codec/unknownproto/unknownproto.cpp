@@ -83,12 +83,38 @@ std::string TypeEnumName(FieldDescriptor::Type type) {
   return name;
 }
 
-Result<google::protobuf::Any> DecodeAny(ByteView bytes) {
-  google::protobuf::Any any;
-  if (bytes.size() > INT_MAX || !any.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    return Error("proto: cannot parse invalid wire-format data");
+Error InvalidAny() { return Error("proto: cannot parse invalid wire-format data"); }
+
+// An Any's type URL as parsing it gives, and its packed value as a view into `bytes`. Only the value fields
+// are kept out of the parse: copying the value at every level would make an Any nested many levels deep
+// cost time and memory quadratic in its size.
+struct AnyView {
+  std::string type_url;
+  ByteView value;
+};
+
+Result<AnyView> ViewAny(ByteView bytes) {
+  if (bytes.size() > INT_MAX) return InvalidAny();
+  platform::Bytes rest;  // every field but the values
+  ByteView value;        // the last value, as the parser keeps it
+  wire::Reader reader(bytes);
+  while (!reader.done()) {
+    const size_t at = reader.offset();
+    auto tag = reader.ReadTag();
+    if (!tag) return InvalidAny();
+    auto skipped = reader.SkipValue(*tag);
+    if (!skipped) return InvalidAny();
+    if (tag->number == 2 && tag->type == static_cast<uint8_t>(wire::WireType::kBytes)) {
+      auto prefix = wire::ParseVarint(*skipped);
+      if (!prefix) return InvalidAny();
+      value = skipped->subspan(prefix->size);
+      continue;
+    }
+    platform::Append(rest, bytes.subspan(at, reader.offset() - at));
   }
-  return any;
+  google::protobuf::Any any;
+  if (!any.ParseFromArray(rest.data(), static_cast<int>(rest.size()))) return InvalidAny();
+  return AnyView{std::move(*any.mutable_type_url()), value};
 }
 
 // The content of a group whose start tag was just read: `value` up to its end marker.
@@ -141,8 +167,6 @@ struct Frame {
   // An Any whose packed value is checked once the Any itself has passed.
   bool any_envelope = false;
   ByteView whole;
-  // Keeps the packed value of a resolved Any alive while it is walked.
-  std::shared_ptr<const std::string> owned;
 };
 
 // A message to descend into: its bytes and its type, or an Any to check before its packed value.
@@ -152,10 +176,10 @@ struct Nested {
   bool any;
 };
 
-// The packed value of an Any and the type its URL names.
+// The packed value of an Any (a view into the checked bytes) and the type its URL names.
 struct Packed {
   const Descriptor* desc;
-  std::shared_ptr<const std::string> value;
+  ByteView value;
 };
 
 // The loop both checks share. The policy says how a field is judged, where a known field's nested
@@ -167,15 +191,14 @@ template <class Policy>
 Result<bool> Walk(ByteView bytes, const Descriptor& top, int budget, bool allow, const Policy& policy) {
   bool seen = false;
   std::vector<Frame> stack;
-  auto enter = [&](ByteView data, const Descriptor* desc, int level, bool any_envelope,
-                   std::shared_ptr<const std::string> owned) -> Result<void> {
+  auto enter = [&](ByteView data, const Descriptor* desc, int level, bool any_envelope) -> Result<void> {
     // An empty Any still names a type, which must resolve.
     if (data.empty() && !any_envelope) return platform::Ok();
     if (!data.empty() && level <= 0) return Error("recursion limit reached");
-    stack.push_back(Frame{wire::Reader(data), desc, level, any_envelope, data, std::move(owned)});
+    stack.push_back(Frame{wire::Reader(data), desc, level, any_envelope, data});
     return platform::Ok();
   };
-  VYROP_TRY(enter(bytes, &top, budget, false, nullptr));
+  VYROP_TRY(enter(bytes, &top, budget, false));
 
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -185,8 +208,7 @@ Result<bool> Walk(ByteView bytes, const Descriptor& top, int budget, bool allow,
       if (!finished.any_envelope) continue;
       auto packed = policy.Unpack(finished.whole);
       if (!packed) return packed.error();
-      const ByteView value = platform::AsBytes(*packed->value);
-      VYROP_TRY(enter(value, packed->desc, finished.budget, false, std::move(packed->value)));
+      VYROP_TRY(enter(packed->value, packed->desc, finished.budget, false));
       continue;
     }
 
@@ -207,7 +229,7 @@ Result<bool> Walk(ByteView bytes, const Descriptor& top, int budget, bool allow,
     if (!nested) return nested.error();
     if (!*nested) continue;
     const int level = frame.budget - 1;  // `frame` is not used past the push below
-    VYROP_TRY(enter((*nested)->bytes, (*nested)->desc, level, (*nested)->any, nullptr));
+    VYROP_TRY(enter((*nested)->bytes, (*nested)->desc, level, (*nested)->any));
   }
   return seen;
 }
@@ -248,13 +270,12 @@ class SchemaPolicy {
   }
 
   Result<Packed> Unpack(ByteView bytes) const {
-    auto any = DecodeAny(bytes);
+    auto any = ViewAny(bytes);
     if (!any) return any.error();
-    auto message = resolver_.Resolve(any->type_url());
+    auto message = resolver_.Resolve(any->type_url);
     if (!message) return message.error();
-    if (!*message) return Error(fmt::format("unable to resolve type URL {}", any->type_url()));
-    return Packed{(*message)->Proto().GetDescriptor(),
-                  std::make_shared<const std::string>(std::move(*any->mutable_value()))};
+    if (!*message) return Error(fmt::format("unable to resolve type URL {}", any->type_url));
+    return Packed{(*message)->Proto().GetDescriptor(), any->value};
   }
 
  private:
@@ -303,13 +324,13 @@ class DescriptorPolicy {
   }
 
   Result<Packed> Unpack(ByteView bytes) const {
-    auto any = DecodeAny(bytes);
+    auto any = ViewAny(bytes);
     if (!any) return any.error();
-    std::string_view name = any->type_url();
+    std::string_view name = any->type_url;
     if (name.starts_with('/')) name.remove_prefix(1);
     auto desc = files_.FindDescriptorByName(name);
     if (!desc) return desc.error();
-    return Packed{*desc, std::make_shared<const std::string>(std::move(*any->mutable_value()))};
+    return Packed{*desc, any->value};
   }
 
  private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,20 @@
 #include "sdk/codec/types/interface.h"
 #include "sdk/codec/types/interface_registry.h"
 #include "vyrop/test/unknownproto.pb.h"
+
+// Bytes allocated by this thread while it counts: to show what a check copies.
+namespace {
+thread_local bool counting = false;
+std::atomic<size_t> allocated{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  if (counting) allocated += size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace sdk::codec::unknownproto {
 namespace {
@@ -278,6 +295,47 @@ TEST(UnknownProto, NestingDepthIsBounded) {
   // The caller's budget counts: three levels need a budget of four.
   EXPECT_TRUE(RejectUnknownFieldsByDescriptor(NestedChain(3), *nest.GetDescriptor(), false, *files, 4).has_value());
   EXPECT_FALSE(RejectUnknownFieldsByDescriptor(NestedChain(3), *nest.GetDescriptor(), false, *files, 3).has_value());
+}
+
+// `levels` Nest messages, each packing the next in its Any, around a Nest whose scalars hold `payload`.
+Bytes AnyChain(size_t levels, const Bytes& payload) {
+  const Bytes type_url = Delimited(1, platform::ToBytes("/vyrop.test.Nest"));
+  const Bytes inner = Delimited(4, Delimited(16, payload));
+  std::vector<size_t> values{inner.size()};  // the packed value at each level, innermost first
+  std::vector<size_t> anys;
+  for (size_t i = 0; i < levels; ++i) {
+    anys.push_back(type_url.size() + 1 + platform::wire::VarintSize(values.back()) + values.back());
+    values.push_back(1 + platform::wire::VarintSize(anys.back()) + anys.back());
+  }
+  Bytes out;
+  out.reserve(values.back());
+  for (size_t i = levels; i > 0; --i) {
+    AppendTag(out, 3, WireType::kBytes);
+    AppendVarint(out, anys[i - 1]);
+    platform::Append(out, type_url);
+    AppendTag(out, 2, WireType::kBytes);
+    AppendVarint(out, values[i - 1]);
+  }
+  platform::Append(out, inner);
+  return out;
+}
+
+TEST(UnknownProto, WalksNestedAnysWithoutCopyingTheirValues) {
+  Fixture f;
+  const vyrop::test::Nest nest;
+  const auto files = x::tx::signing::GlobalFiles();
+  const Bytes chain = AnyChain(500, Bytes(1 << 20, 7));
+  for (const bool by_descriptor : {false, true}) {
+    SCOPED_TRACE(by_descriptor);
+    allocated = 0;
+    counting = true;
+    const auto result = by_descriptor ? RejectUnknownFieldsByDescriptor(chain, *nest.GetDescriptor(), false, *files)
+                                      : RejectUnknownFields(chain, nest, false, f.resolver);
+    counting = false;
+    ASSERT_TRUE(result.has_value()) << result.error().text();
+    // A copy of the packed value at every level would come to hundreds of times the input.
+    EXPECT_LT(allocated.load(), chain.size());
+  }
 }
 
 TEST(UnknownProto, DescriptorCheck) {
