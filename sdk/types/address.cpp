@@ -10,6 +10,7 @@
 #include "platform/hex.h"
 #include "platform/json.h"
 #include "platform/lru_cache.h"
+#include "platform/utf8.h"
 #include "sdk/types/bech32/bech32.h"
 #include "sdk/types/config.h"
 #include "sdk/types/errors/errors.h"
@@ -53,33 +54,14 @@ std::string Render(const platform::Bytes& bytes, TextCache& cache, const std::st
   return std::move(*text);
 }
 
-// Go's unicode.IsSpace, over UTF-8; an invalid byte is not white space.
+// Go's unicode.IsSpace, over UTF-8; an invalid byte (an overlong form included) is not white space.
 bool IsSpaceAt(std::string_view text, size_t& i) {
-  const auto c = static_cast<uint8_t>(text[i]);
-  if (c == ' ' || (c >= '\t' && c <= '\r')) {
-    ++i;
-    return true;
-  }
-  uint32_t rune = 0;
-  size_t len = 0;
-  if (c >= 0xc2 && c <= 0xdf) {
-    len = 2;
-    rune = c & 0x1f;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    len = 3;
-    rune = c & 0x0f;
-  } else {
-    return false;  // four-byte characters hold no white space
-  }
-  if (i + len > text.size()) return false;
-  for (size_t k = 1; k < len; ++k) {
-    const auto cont = static_cast<uint8_t>(text[i + k]);
-    if ((cont & 0xc0) != 0x80) return false;
-    rune = (rune << 6) | (cont & 0x3f);
-  }
-  const bool space = rune == 0x85 || rune == 0xa0 || rune == 0x1680 || (rune >= 0x2000 && rune <= 0x200a) ||
-                     rune == 0x2028 || rune == 0x2029 || rune == 0x202f || rune == 0x205f || rune == 0x3000;
-  if (space) i += len;
+  size_t width = 0;
+  const char32_t rune = platform::utf8::DecodeRune(text.substr(i), width);
+  const bool space = (rune >= '\t' && rune <= '\r') || rune == ' ' || rune == 0x85 || rune == 0xa0 ||
+                     rune == 0x1680 || (rune >= 0x2000 && rune <= 0x200a) || rune == 0x2028 || rune == 0x2029 ||
+                     rune == 0x202f || rune == 0x205f || rune == 0x3000;
+  if (space) i += width;
   return space;
 }
 

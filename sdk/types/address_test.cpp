@@ -96,6 +96,12 @@ TEST(AccAddressFromBech32, ParsesAndRefusesInOrder) {
     ASSERT_FALSE(addr.has_value());
     EXPECT_EQ(addr.error().text(), c.error);
   }
+  // Overlong encodings of U+00A0 and U+0085 are invalid bytes, not white space.
+  for (const char* overlong : {"\xe0\x82\xa0", "\xe0\x82\x85"}) {
+    const auto addr = AccAddressFromBech32(overlong);
+    ASSERT_FALSE(addr.has_value());
+    EXPECT_NE(addr.error().text(), "empty address string is not allowed");
+  }
   EXPECT_TRUE(errors::Is(AccAddressFromBech32("cosmos1550dq7").error(), errors::ErrUnknownAddress));
   EXPECT_FALSE(AccAddressFromBech32("").error().kind()) << "the empty text is a plain error";
 }
