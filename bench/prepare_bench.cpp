@@ -98,8 +98,8 @@ void PrepareProcess(benchmark::State& state) {
 }
 
 // Both in CPU time, so that other work on the machine does not count against the process.
-BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
-BENCHMARK(PrepareProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->UseManualTime();
+BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(PrepareProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->UseManualTime();
 
 }  // namespace
 
