@@ -27,7 +27,6 @@ namespace {
 using platform::Error;
 using platform::Result;
 
-constexpr std::string_view kChainId = "vyr-lab-test-1";
 constexpr std::string_view kVaultFile = "operator.vault.json";
 constexpr std::string_view kConsensusKeyFile = "consensus-key.new.json";
 constexpr mode_t kPrivateDirMode = 0700;

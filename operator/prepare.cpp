@@ -43,7 +43,6 @@ using platform::Result;
 using MsgPtr = std::shared_ptr<sdk::codec::types::ProtoMessage>;
 using sdk::x::tx::signing::signmode::SignMode;
 
-constexpr std::string_view kChainId = "vyr-lab-test-1";
 constexpr std::string_view kDenom = "uvyr";
 constexpr std::string_view kVaultFile = "operator.vault.json";
 constexpr int64_t kMinAmount = 1;
