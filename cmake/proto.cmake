@@ -1,4 +1,5 @@
-# Runs protoc over every schema in proto/ and builds the generated code as one OBJECT library.
+# Runs protoc over every schema in proto/ and builds the generated code as one OBJECT library (a shared one when
+# the project's libraries are shared).
 file(GLOB_RECURSE VYROP_PROTO_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/proto ${CMAKE_SOURCE_DIR}/proto/*.proto)
 list(SORT VYROP_PROTO_FILES)
 set(gen ${CMAKE_BINARY_DIR}/proto_gen)
@@ -28,6 +29,10 @@ string(APPEND body "  };\n  return files;\n}\n}  // namespace proto\n")
 file(CONFIGURE OUTPUT ${list_source} CONTENT "${body}")
 file(CONFIGURE OUTPUT ${gen}/proto_files.h CONTENT "#pragma once\n#include <string_view>\n#include <vector>\nnamespace proto {\n// Every .proto file compiled into the program, as paths below proto/.\nconst std::vector<std::string_view>& CompiledFiles();\n}  // namespace proto\n")
 
-add_library(proto_gen OBJECT ${sources} ${list_source})
+if(VYROP_SHARED_LIBS)
+  add_library(proto_gen SHARED ${sources} ${list_source})
+else()
+  add_library(proto_gen OBJECT ${sources} ${list_source})
+endif()
 target_include_directories(proto_gen PUBLIC ${gen} ${Protobuf_INCLUDE_DIRS})
 target_link_libraries(proto_gen PUBLIC protobuf::libprotobuf)

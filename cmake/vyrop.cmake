@@ -8,15 +8,20 @@ function(vyrop_folder_name out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# Generated protobuf code is linked as objects into every program so that no descriptor is dropped.
+# Generated protobuf code is linked as objects into every program so that no descriptor is dropped (or, with
+# shared libraries, as the one shared object every program loads whole).
 function(vyrop_program target)
-  target_sources(${target} PRIVATE $<TARGET_OBJECTS:proto_gen>)
+  if(VYROP_SHARED_LIBS)
+    target_link_libraries(${target} PRIVATE proto_gen)
+  else()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:proto_gen>)
+  endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${VYROP_PROTO_INCLUDE})
   target_link_libraries(${target} PRIVATE protobuf::libprotobuf)
   target_compile_options(${target} PRIVATE ${VYROP_WARNINGS})
 endfunction()
 
-# vyrop_library(DEPS ... [TEST_DEPS ...] [EXCLUDE file...]): the folder's static library from its *.cpp files, and one
+# vyrop_library(DEPS ... [TEST_DEPS ...] [EXCLUDE file...]): the folder's library from its *.cpp files, and one
 # GoogleTest program per *_test.cpp file, each run by ctest.
 function(vyrop_library)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
@@ -26,7 +31,7 @@ function(vyrop_library)
   list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   list(REMOVE_ITEM sources ${tests} ${ARG_EXCLUDE})
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${VYROP_LIBRARY_KIND} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${VYROP_PROTO_INCLUDE})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE ${VYROP_WARNINGS})

@@ -229,11 +229,15 @@ cosmos::tx::v1beta1::TxBody CheckTransaction(const json& answer, const json& ini
   auto doc = sdk::types::tx::Marshal(sdk::types::tx::NewSignDoc(
       platform::AsBytes(raw.body_bytes()), platform::AsBytes(raw.auth_info_bytes()), "vyr-lab-test-1", account_number));
   EXPECT_TRUE(doc.has_value());
-  if (doc) EXPECT_TRUE(key.VerifySignature(*doc, platform::AsBytes(raw.signatures(0))));
+  if (doc) {
+    EXPECT_TRUE(key.VerifySignature(*doc, platform::AsBytes(raw.signatures(0))));
+  }
   auto other_account = sdk::types::tx::Marshal(sdk::types::tx::NewSignDoc(
       platform::AsBytes(raw.body_bytes()), platform::AsBytes(raw.auth_info_bytes()), "vyr-lab-test-1",
       account_number + 1));
-  if (other_account) EXPECT_FALSE(key.VerifySignature(*other_account, platform::AsBytes(raw.signatures(0))));
+  if (other_account) {
+    EXPECT_FALSE(key.VerifySignature(*other_account, platform::AsBytes(raw.signatures(0))));
+  }
   return body;
 }
 
