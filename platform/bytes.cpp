@@ -17,4 +17,12 @@ void Wipe(std::string& text) {
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
 }
 
+SecretBytes& SecretBytes::operator=(const SecretBytes& other) {
+  if (this != &other) {
+    Wipe(bytes_);
+    bytes_ = other.bytes_;
+  }
+  return *this;
+}
+
 }  // namespace platform

@@ -30,4 +30,19 @@ bool ConstantTimeEqual(ByteView a, ByteView b);
 void Wipe(std::span<uint8_t> buffer);
 void Wipe(std::string& text);
 
+// Key material held by a key object: wiped before it is overwritten and when it is destroyed, so no copy of
+// the secret is left behind in freed memory.
+class SecretBytes {
+ public:
+  explicit SecretBytes(ByteView bytes) : bytes_(bytes.begin(), bytes.end()) {}
+  SecretBytes(const SecretBytes& other) = default;
+  SecretBytes& operator=(const SecretBytes& other);
+  ~SecretBytes() { Wipe(bytes_); }
+
+  const Bytes& get() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
 }  // namespace platform

@@ -72,23 +72,13 @@ std::string PubKey::String() const { return fmt::format("PubKeyEd25519{{{}}}", p
 // ---------------------------------------------------------------------------------------------------
 // PrivKey
 
-PrivKey& PrivKey::operator=(const PrivKey& other) {
-  if (this != &other) {
-    platform::Wipe(key_);
-    key_ = other.key_;
-  }
-  return *this;
-}
-
-PrivKey::~PrivKey() { platform::Wipe(key_); }
-
 bool PrivKey::Equals(const crypto::PrivKey& other) const {
   const auto* same = dynamic_cast<const PrivKey*>(&other);
-  return same != nullptr && same->key_.size() == key_.size() && platform::ConstantTimeEqual(same->key_, key_);
+  return same != nullptr && platform::ConstantTimeEqual(same->key_.get(), key_.get());
 }
 
 std::shared_ptr<const crypto::PubKey> PrivKey::PubKey() const {
-  const ByteView tail = key_.size() > 32 ? ByteView(key_).subspan(32) : ByteView();
+  const ByteView tail = key_.get().size() > 32 ? ByteView(key_.get()).subspan(32) : ByteView();
   if (std::all_of(tail.begin(), tail.end(), [](uint8_t b) { return b == 0; })) {
     platform::fatal("Expected ed25519 PrivKey to include concatenated pubkey bytes");
   }
@@ -99,10 +89,10 @@ std::shared_ptr<const crypto::PubKey> PrivKey::PubKey() const {
 }
 
 platform::Result<platform::Bytes> PrivKey::Sign(ByteView message) const {
-  if (key_.size() != kPrivateKeySize) platform::fatal("ed25519: bad private key length");
+  if (key_.get().size() != kPrivateKeySize) platform::fatal("ed25519: bad private key length");
   // Rebuilt from the seed: a stored public half other than the seed's own would enter the hash of the
   // signature, and two signatures of one message under different halves reveal the secret scalar.
-  auto expanded = platform::ed25519::PrivateKeyFromSeed(ByteView(key_).first(32));
+  auto expanded = platform::ed25519::PrivateKeyFromSeed(ByteView(key_.get()).first(32));
   if (!expanded) platform::fatal("ed25519: " + expanded.error().text());
   auto signature = platform::ed25519::Sign(*expanded, message);
   platform::Wipe(*expanded);

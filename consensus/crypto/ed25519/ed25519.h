@@ -57,12 +57,9 @@ class PrivKey final : public crypto::PrivKey {
  public:
   static constexpr std::string_view kTypeName = "ed25519.PrivKey";
 
-  explicit PrivKey(platform::ByteView key) : key_(key.begin(), key.end()) {}
-  PrivKey(const PrivKey& other) = default;
-  PrivKey& operator=(const PrivKey& other);
-  ~PrivKey() override;
+  explicit PrivKey(platform::ByteView key) : key_(key) {}
 
-  platform::Bytes Bytes() const override { return key_; }
+  platform::Bytes Bytes() const override { return key_.get(); }
   // Same type, same length, same bytes (compared in constant time).
   bool Equals(const crypto::PrivKey& other) const override;
   // A copy of bytes 32 to 63; when they are all zero the program stops with "Expected ed25519 PrivKey to
@@ -76,10 +73,10 @@ class PrivKey final : public crypto::PrivKey {
   std::string_view TypeName() const override { return kTypeName; }
 
   // The JSON value: the 64 bytes as base64.
-  const platform::Bytes& JsonValue() const { return key_; }
+  const platform::Bytes& JsonValue() const { return key_.get(); }
 
  private:
-  platform::Bytes key_;
+  platform::SecretBytes key_;
 };
 
 // Collects ed25519 entries and checks them in one randomised multi-scalar multiplication; when that

@@ -59,23 +59,13 @@ bool PubKey::VerifySignature(ByteView message, ByteView signature) const {
 // ---------------------------------------------------------------------------------------------------
 // PrivKey
 
-PrivKey& PrivKey::operator=(const PrivKey& other) {
-  if (this != &other) {
-    platform::Wipe(envelope_);
-    envelope_ = other.envelope_;
-  }
-  return *this;
-}
-
-PrivKey::~PrivKey() { platform::Wipe(envelope_); }
-
 bool PrivKey::Equals(const crypto::PrivKey& other) const {
   const auto* same = dynamic_cast<const PrivKey*>(&other);
-  return same != nullptr && platform::ConstantTimeEqual(same->envelope_, envelope_);
+  return same != nullptr && platform::ConstantTimeEqual(same->envelope_.get(), envelope_.get());
 }
 
 std::shared_ptr<const crypto::PubKey> PrivKey::PubKey() const {
-  auto key = scheme::ParsePrivate(envelope_);
+  auto key = scheme::ParsePrivate(envelope_.get());
   if (!key) platform::fatal("invalid hybrid consensus key: " + key.error().text());
   auto encoded = key->public_key.Bytes();
   if (!encoded) platform::fatal("invalid hybrid consensus key: " + encoded.error().text());
@@ -83,7 +73,7 @@ std::shared_ptr<const crypto::PubKey> PrivKey::PubKey() const {
 }
 
 Result<platform::Bytes> PrivKey::Sign(ByteView message) const {
-  auto key = scheme::ParsePrivate(envelope_);
+  auto key = scheme::ParsePrivate(envelope_.get());
   if (!key) return key.error();
   auto context = ContextFor(message);
   if (!context) return context.error();

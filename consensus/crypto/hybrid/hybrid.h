@@ -53,12 +53,9 @@ class PrivKey final : public crypto::PrivKey {
   static constexpr std::string_view kTypeName = "hybrid.PrivKey";
 
   // Stores `envelope` unchanged. Keys read from outside go through ParsePrivKey instead.
-  explicit PrivKey(platform::ByteView envelope) : envelope_(envelope.begin(), envelope.end()) {}
-  PrivKey(const PrivKey& other) = default;
-  PrivKey& operator=(const PrivKey& other);
-  ~PrivKey() override;
+  explicit PrivKey(platform::ByteView envelope) : envelope_(envelope) {}
 
-  platform::Bytes Bytes() const override { return envelope_; }
+  platform::Bytes Bytes() const override { return envelope_.get(); }
   bool Equals(const crypto::PrivKey& other) const override;
   // The public key of the envelope. An envelope that does not parse (the system never holds one) stops
   // the program with "invalid hybrid consensus key: " and the cause.
@@ -70,10 +67,10 @@ class PrivKey final : public crypto::PrivKey {
   std::string_view TypeName() const override { return kTypeName; }
 
   // The JSON value: the envelope as base64.
-  const platform::Bytes& JsonValue() const { return envelope_; }
+  const platform::Bytes& JsonValue() const { return envelope_.get(); }
 
  private:
-  platform::Bytes envelope_;
+  platform::SecretBytes envelope_;
 };
 
 // A fresh key from the secure random source, as its private envelope.

@@ -35,29 +35,19 @@ std::string PubKey::String() const {
   return fmt::format("PubKeySecp256k1{{{}}}", platform::hex::EncodeUpper(key_));
 }
 
-PrivKey& PrivKey::operator=(const PrivKey& other) {
-  if (this != &other) {
-    platform::Wipe(key_);
-    key_ = other.key_;
-  }
-  return *this;
-}
-
-PrivKey::~PrivKey() { platform::Wipe(key_); }
-
 bool PrivKey::Equals(const crypto::PrivKey& other) const {
   const auto* same = dynamic_cast<const PrivKey*>(&other);
-  return same != nullptr && same->key_.size() == key_.size() && platform::ConstantTimeEqual(same->key_, key_);
+  return same != nullptr && platform::ConstantTimeEqual(same->key_.get(), key_.get());
 }
 
 std::shared_ptr<const crypto::PubKey> PrivKey::PubKey() const {
-  const auto pub = platform::secp256k1::PublicKeyFromSecret(key_);
+  const auto pub = platform::secp256k1::PublicKeyFromSecret(key_.get());
   if (!pub) platform::fatal(std::string(kZeroKey));
   return std::make_shared<const secp256k1::PubKey>(ByteView(*pub));
 }
 
 platform::Result<platform::Bytes> PrivKey::Sign(ByteView message) const {
-  const auto sig = platform::secp256k1::Sign(key_, tmhash::Sha256(message));
+  const auto sig = platform::secp256k1::Sign(key_.get(), tmhash::Sha256(message));
   if (!sig) return platform::Error(std::string(kZeroKey));
   return platform::Bytes(sig->begin(), sig->end());
 }

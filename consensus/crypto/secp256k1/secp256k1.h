@@ -50,12 +50,9 @@ class PrivKey final : public crypto::PrivKey {
  public:
   static constexpr std::string_view kTypeName = "secp256k1.PrivKey";
 
-  explicit PrivKey(platform::ByteView key) : key_(key.begin(), key.end()) {}
-  PrivKey(const PrivKey& other) = default;
-  PrivKey& operator=(const PrivKey& other);
-  ~PrivKey() override;
+  explicit PrivKey(platform::ByteView key) : key_(key) {}
 
-  platform::Bytes Bytes() const override { return key_; }
+  platform::Bytes Bytes() const override { return key_.get(); }
   // Same type, same length, same bytes (compared in constant time).
   bool Equals(const crypto::PrivKey& other) const override;
   // The compressed public key of the scalar reduced modulo the group order. A key that is zero modulo
@@ -67,10 +64,10 @@ class PrivKey final : public crypto::PrivKey {
   std::string_view Type() const override { return kKeyType; }
   std::string_view TypeName() const override { return kTypeName; }
 
-  const platform::Bytes& JsonValue() const { return key_; }
+  const platform::Bytes& JsonValue() const { return key_.get(); }
 
  private:
-  platform::Bytes key_;
+  platform::SecretBytes key_;
 };
 
 // Registers the amino-style JSON names of both key types; part of start-up.
