@@ -4,17 +4,13 @@
 #include <google/protobuf/any.pb.h>
 
 #include "fuzz/fuzz.h"
+#include "operator/interfaces.h"
 #include "sdk/codec/types/any.h"
 #include "sdk/codec/types/interface_registry.h"
 #include "sdk/crypto/types/types.h"
-#include "sdk/std/std.h"
 #include "sdk/types/tx/records/interfaces.h"
 #include "sdk/x/authz/authorization.h"
-#include "sdk/x/bank/types/codec.h"
-#include "sdk/x/distribution/types/codec.h"
 #include "sdk/x/gov/types/content.h"
-#include "sdk/x/slashing/types/codec.h"
-#include "sdk/x/staking/types/codec.h"
 
 namespace {
 
@@ -24,11 +20,7 @@ namespace records = sdk::types::tx::records;
 const types::InterfaceRegistry& Registry() {
   static const std::unique_ptr<types::InterfaceRegistry> registry = [] {
     auto r = types::NewInterfaceRegistry();
-    sdk::standard::RegisterInterfaces(*r);
-    sdk::x::bank::types::RegisterInterfaces(*r);
-    sdk::x::staking::types::RegisterInterfaces(*r);
-    sdk::x::distribution::types::RegisterInterfaces(*r);
-    sdk::x::slashing::types::RegisterInterfaces(*r);
+    vyrop::RegisterTransactionInterfaces(*r);
     return r;
   }();
   return *registry;

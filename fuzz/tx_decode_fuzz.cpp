@@ -3,15 +3,11 @@
 // signatures, fee, the basic checks and the sign bytes of every standard mode. What decodes re-encodes to
 // bytes that decode and re-encode to themselves.
 #include "fuzz/fuzz.h"
+#include "operator/interfaces.h"
 #include "sdk/codec/proto_codec.h"
 #include "sdk/codec/types/interface_registry.h"
-#include "sdk/std/std.h"
 #include "sdk/x/auth/tx/coders.h"
 #include "sdk/x/auth/tx/config/config.h"
-#include "sdk/x/bank/types/codec.h"
-#include "sdk/x/distribution/types/codec.h"
-#include "sdk/x/slashing/types/codec.h"
-#include "sdk/x/staking/types/codec.h"
 
 namespace {
 
@@ -26,11 +22,7 @@ struct Fixture {
 const Fixture& Fixed() {
   static const Fixture fixture = [] {
     std::shared_ptr<sdk::codec::types::InterfaceRegistry> registry = sdk::codec::types::NewInterfaceRegistry();
-    sdk::standard::RegisterInterfaces(*registry);
-    sdk::x::bank::types::RegisterInterfaces(*registry);
-    sdk::x::staking::types::RegisterInterfaces(*registry);
-    sdk::x::distribution::types::RegisterInterfaces(*registry);
-    sdk::x::slashing::types::RegisterInterfaces(*registry);
+    vyrop::RegisterTransactionInterfaces(*registry);
     Fixture f;
     f.codec = sdk::codec::NewProtoCodec(registry);
     f.config = auth::config::NewTxConfig(f.codec, signmode::StandardSignModes(), {});

@@ -10,6 +10,7 @@
 #include "cosmos/staking/v1beta1/staking.pb.h"
 #include "cosmos/staking/v1beta1/tx.pb.h"
 #include "operator/commands.h"
+#include "operator/interfaces.h"
 #include "operator/vault.h"
 #include "platform/base64.h"
 #include "platform/files.h"
@@ -19,7 +20,6 @@
 #include "sdk/codec/types/interface_registry.h"
 #include "sdk/codec/types/proto_message.h"
 #include "sdk/crypto/keys/hybrid/hybrid.h"
-#include "sdk/std/std.h"
 #include "sdk/types/address.h"
 #include "sdk/types/math/coin.h"
 #include "sdk/types/math/coin_proto.h"
@@ -27,10 +27,6 @@
 #include "sdk/types/tx/signing/signature.h"
 #include "sdk/x/auth/signing/adapter.h"
 #include "sdk/x/auth/tx/config/config.h"
-#include "sdk/x/bank/types/codec.h"
-#include "sdk/x/distribution/types/codec.h"
-#include "sdk/x/slashing/types/codec.h"
-#include "sdk/x/staking/types/codec.h"
 #include "sdk/x/staking/types/msg.h"
 #include "security/hybrid/keys.h"
 #include "security/hybrid/signature.h"
@@ -72,11 +68,7 @@ struct Encoding {
 
 Encoding encoding() {
   std::shared_ptr<sdk::codec::types::InterfaceRegistry> registry = sdk::codec::types::NewInterfaceRegistry();
-  sdk::standard::RegisterInterfaces(*registry);
-  sdk::x::bank::types::RegisterInterfaces(*registry);
-  sdk::x::staking::types::RegisterInterfaces(*registry);
-  sdk::x::distribution::types::RegisterInterfaces(*registry);
-  sdk::x::slashing::types::RegisterInterfaces(*registry);
+  RegisterTransactionInterfaces(*registry);
   std::shared_ptr<sdk::codec::ProtoCodec> codec = sdk::codec::NewProtoCodec(registry);
   auto config = sdk::x::auth::tx::config::NewTxConfig(codec, sdk::x::tx::signing::signmode::StandardSignModes(), {});
   return {std::move(codec), std::move(config)};

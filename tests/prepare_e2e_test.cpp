@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cosmos/tx/v1beta1/tx.pb.h"
+#include "operator/interfaces.h"
 #include "operator/vault.h"
 #include "platform/base64.h"
 #include "platform/files.h"
@@ -12,13 +13,8 @@
 #include "platform/sha256.h"
 #include "sdk/crypto/keys/hybrid/hybrid.h"
 #include "sdk/codec/proto_codec.h"
-#include "sdk/std/std.h"
 #include "sdk/types/address.h"
 #include "sdk/x/auth/tx/coders.h"
-#include "sdk/x/bank/types/codec.h"
-#include "sdk/x/distribution/types/codec.h"
-#include "sdk/x/slashing/types/codec.h"
-#include "sdk/x/staking/types/codec.h"
 #include "sdk/types/tx/sign_doc.h"
 #include "tests/tool_runner.h"
 
@@ -61,11 +57,7 @@ class Prepare : public ::testing::Test {
 // A codec that knows what a transaction of this tool may carry, as a node reading it would have.
 std::shared_ptr<const sdk::codec::ProtoCodec> ReaderCodec() {
   std::shared_ptr<sdk::codec::types::InterfaceRegistry> registry = sdk::codec::types::NewInterfaceRegistry();
-  sdk::standard::RegisterInterfaces(*registry);
-  sdk::x::bank::types::RegisterInterfaces(*registry);
-  sdk::x::staking::types::RegisterInterfaces(*registry);
-  sdk::x::distribution::types::RegisterInterfaces(*registry);
-  sdk::x::slashing::types::RegisterInterfaces(*registry);
+  vyrop::RegisterTransactionInterfaces(*registry);
   return sdk::codec::NewProtoCodec(registry);
 }
 
