@@ -1,9 +1,5 @@
 #include "operator/commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,24 +39,6 @@ class WipeOnExit {
  private:
   Buffer& buffer_;
 };
-
-// Flushes the directory's entries to stable storage: the files written into it are flushed on their
-// own, but their names live in the directory, and a crash after the answer must not lose them.
-Result<void> SyncDir(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return platform::SystemError("open", path, errno);
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  const int fsync_errno = errno;
-  ::close(fd);
-  if (rc != 0) return platform::SystemError("fsync", path, fsync_errno);
-  return platform::Ok();
-}
 
 // The answer's keys that come from the operator key: chain, both address texts, public key, scheme.
 Result<Answer> Public(const security::hybrid::PrivateKey& operator_key) {
@@ -106,7 +84,9 @@ Result<Answer> initialize(const Input& input) {
   if (!key_file) return key_file.error();
   const WipeOnExit wipe_key_file(*key_file);
   VYROP_TRY(exclusive(key_path, platform::AsBytes(*key_file)));
-  VYROP_TRY(SyncDir(input.Dir));
+  // The files are flushed on their own, but their names live in the directory: a crash after the
+  // answer must not lose them.
+  VYROP_TRY(platform::SyncDir(input.Dir, /*unsupported_ok=*/false));
 
   // 9. The answer.
   auto answer = Public(operator_pair->private_key);

@@ -72,6 +72,21 @@ Result<void> WriteExclusive(const std::string& path, ByteView data) {
   return Ok();
 }
 
+Result<void> SyncDir(const std::string& path, bool unsupported_ok) {
+  int raw;
+  do {
+    raw = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return SystemError("open", path, errno);
+  const Fd fd(raw);
+  while (::fsync(fd.get()) != 0) {
+    if (errno == EINTR) continue;
+    if (unsupported_ok && (errno == EINVAL || errno == ENOTSUP)) break;
+    return SystemError("sync", path, errno);
+  }
+  return Ok();
+}
+
 Result<Bytes> ReadFileLimited(const std::string& path, size_t max_bytes) {
   // Non-blocking open so that a FIFO without a writer cannot hang the run; reads block as usual.
   int raw;

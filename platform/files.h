@@ -22,6 +22,11 @@ Result<void> MakeDir(const std::string& path, mode_t mode);
 // closing is not reported.
 Result<void> WriteExclusive(const std::string& path, ByteView data);
 
+// Flushes the directory `path` to stable storage: the names of the files created or renamed in it live
+// there, not in the files. When `unsupported_ok`, a file system that cannot sync a directory (EINVAL,
+// ENOTSUP) is not an error.
+Result<void> SyncDir(const std::string& path, bool unsupported_ok);
+
 // Reads the file at `path`, stopping after `max_bytes`: a longer file gives its first `max_bytes`
 // bytes, so a caller that must tell "more than N" asks for N + 1. Opening never waits for a writer
 // (a FIFO without one reads as empty).

@@ -90,6 +90,18 @@ TEST(WriteExclusive, NeverTouchesWhatExists) {
   EXPECT_EQ(WriteExclusive(tmp / "f/x", AsBytes("x")).error().text(), "open " + (tmp / "f/x") + ": not a directory");
 }
 
+TEST(SyncDir, SyncsADirectoryAndRefusesAnythingElse) {
+  TempDir tmp;
+  for (const bool unsupported_ok : {false, true}) {
+    SCOPED_TRACE(unsupported_ok);
+    EXPECT_TRUE(SyncDir(tmp.path(), unsupported_ok));
+    EXPECT_EQ(SyncDir(tmp / "missing", unsupported_ok).error().text(),
+              "open " + (tmp / "missing") + ": no such file or directory");
+  }
+  ASSERT_TRUE(WriteExclusive(tmp / "f", AsBytes("x")));
+  EXPECT_EQ(SyncDir(tmp / "f", true).error().text(), "open " + (tmp / "f") + ": not a directory");
+}
+
 TEST(ReadFileLimited, StopsAtTheLimit) {
   TempDir tmp;
   const std::string path = tmp / "f";

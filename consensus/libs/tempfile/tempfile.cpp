@@ -47,19 +47,6 @@ platform::Result<void> WriteAll(int fd, const std::string& name, platform::ByteV
   return platform::Ok();
 }
 
-// Makes a completed rename durable; file systems that cannot sync a directory are let be.
-platform::Result<void> SyncDir(const std::string& dir) {
-  const int fd = OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return platform::SystemError("open", dir, errno);
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  const int err = errno;
-  ::close(fd);
-  if (rc != 0 && err != EINVAL && err != ENOTSUP) return platform::SystemError("sync", dir, err);
-  return platform::Ok();
-}
 
 }  // namespace
 
@@ -123,7 +110,8 @@ platform::Result<void> WriteFileAtomic(const std::string& path, platform::ByteVi
     ::unlink(name.c_str());
     return platform::SystemError("rename", name + " " + path, err);
   }
-  return SyncDir(dir);
+  // The rename is durable once the directory is; file systems that cannot sync a directory are let be.
+  return platform::SyncDir(dir, /*unsupported_ok=*/true);
 }
 
 }  // namespace consensus::libs::tempfile
