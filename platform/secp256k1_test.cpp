@@ -9,6 +9,7 @@
 
 #include "platform/hex.h"
 #include "tests/der_signature.h"
+#include "tests/high_s.h"
 
 namespace platform::secp256k1 {
 namespace {
@@ -19,19 +20,7 @@ Bytes Hex(std::string_view text) {
   return bytes ? *bytes : Bytes{};
 }
 
-const Bytes kOrder = Hex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141");
-
-// n - s for a big-endian s below n.
-Bytes NegateModOrder(ByteView s) {
-  Bytes out(32);
-  int borrow = 0;
-  for (size_t i = 32; i-- > 0;) {
-    const int d = int{kOrder[i]} - int{s[i]} - borrow;
-    out[i] = static_cast<uint8_t>(d);
-    borrow = d < 0 ? 1 : 0;
-  }
-  return out;
-}
+const Bytes& kOrder = vyrop::testing::kSecp256k1Order;
 
 TEST(Secp256k1, WycheproofBitcoinVerdicts) {
   std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256k1_sha256_bitcoin_test.json");
@@ -95,8 +84,7 @@ TEST(Secp256k1, VerificationRefusals) {
   const CompressedPublicKey pub = *PublicKeyFromSecret(secret);
   ASSERT_TRUE(Verify(pub, digest, sig));
 
-  Bytes high_s(sig.begin(), sig.begin() + 32);
-  Append(high_s, NegateModOrder(ByteView(sig).subspan(32)));
+  const Bytes high_s = vyrop::testing::HighSTwin(sig, kOrder);
   Bytes with_recovery_byte{0x00};
   Append(with_recovery_byte, sig);
   Bytes zero_r(sig.begin(), sig.end());

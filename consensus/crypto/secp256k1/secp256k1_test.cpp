@@ -7,6 +7,7 @@
 #include "platform/hex.h"
 #include "platform/ripemd160.h"
 #include "platform/sha256.h"
+#include "tests/high_s.h"
 
 namespace consensus::crypto::secp256k1 {
 namespace {
@@ -14,19 +15,7 @@ namespace {
 using platform::Bytes;
 using platform::ToBytes;
 
-const Bytes kOrder = *platform::hex::Decode("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141");
-
-// n - s for a big-endian s below n.
-Bytes Negate(platform::ByteView s) {
-  Bytes out(32);
-  int borrow = 0;
-  for (size_t i = 32; i-- > 0;) {
-    const int d = int{kOrder[i]} - int{s[i]} - borrow;
-    out[i] = static_cast<uint8_t>(d);
-    borrow = d < 0 ? 1 : 0;
-  }
-  return out;
-}
+const Bytes& kOrder = vyrop::testing::kSecp256k1Order;
 
 TEST(Secp256k1Key, SignAndVerify) {
   const PrivKey priv(Bytes(32, 0x2A));
@@ -39,8 +28,7 @@ TEST(Secp256k1Key, SignAndVerify) {
   EXPECT_TRUE(pub->VerifySignature(message, sig));
   EXPECT_FALSE(pub->VerifySignature(ToBytes("proposals"), sig));
 
-  Bytes high_s(sig.begin(), sig.begin() + 32);
-  platform::Append(high_s, Negate(platform::ByteView(sig).subspan(32)));
+  const Bytes high_s = vyrop::testing::HighSTwin(sig, kOrder);
   EXPECT_FALSE(pub->VerifySignature(message, high_s));
   Bytes with_recovery{0x01};
   platform::Append(with_recovery, sig);

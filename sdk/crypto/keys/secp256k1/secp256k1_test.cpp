@@ -7,6 +7,7 @@
 #include "platform/ripemd160.h"
 #include "platform/sha256.h"
 #include "sdk/types/errors/errors.h"
+#include "tests/high_s.h"
 
 namespace sdk::crypto::keys::secp256k1 {
 namespace {
@@ -14,18 +15,7 @@ namespace {
 using platform::Bytes;
 using platform::ToBytes;
 
-const Bytes kOrder = *platform::hex::Decode("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141");
-
-Bytes NegateModOrder(platform::ByteView s) {
-  Bytes out(32);
-  int borrow = 0;
-  for (size_t i = 32; i-- > 0;) {
-    const int d = int{kOrder[i]} - int{s[i]} - borrow;
-    out[i] = static_cast<uint8_t>(d);
-    borrow = d < 0 ? 1 : 0;
-  }
-  return out;
-}
+const Bytes& kOrder = vyrop::testing::kSecp256k1Order;
 
 // A key of another class: equality looks only at the type name and the bytes.
 class OtherKey final : public types::PubKey {
@@ -59,8 +49,7 @@ TEST(Secp256k1AccountKey, SignsDeterministicallyInLowS) {
   EXPECT_TRUE(pub->VerifySignature(ToBytes("Satoshi Nakamoto"), sig));
   EXPECT_FALSE(pub->VerifySignature(ToBytes("Satoshi Nakamoto!"), sig));
 
-  Bytes high_s(sig.begin(), sig.begin() + 32);
-  platform::Append(high_s, NegateModOrder(platform::ByteView(sig).subspan(32)));
+  const Bytes high_s = vyrop::testing::HighSTwin(sig, kOrder);
   EXPECT_FALSE(pub->VerifySignature(ToBytes("Satoshi Nakamoto"), high_s));
   Bytes with_recovery{0x1B};
   platform::Append(with_recovery, sig);

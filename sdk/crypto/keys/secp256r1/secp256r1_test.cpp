@@ -14,6 +14,7 @@
 #include "sdk/types/address/hash.h"
 #include "sdk/types/errors/errors.h"
 #include "tests/der_signature.h"
+#include "tests/high_s.h"
 
 namespace sdk::crypto::keys::secp256r1 {
 namespace {
@@ -29,17 +30,6 @@ Bytes Hex(std::string_view text) {
 }
 
 const Bytes& Order() { return platform::ecdsa::Curve::P256().Order(); }
-
-Bytes Subtract(ByteView a, ByteView b) {
-  Bytes out(a.size());
-  int borrow = 0;
-  for (size_t i = a.size(); i-- > 0;) {
-    const int d = int{a[i]} - int{b[i]} - borrow;
-    out[i] = static_cast<uint8_t>(d);
-    borrow = d < 0 ? 1 : 0;
-  }
-  return out;
-}
 
 PrivKey KeyOf(uint8_t fill) {
   ecdsaSK sk;
@@ -94,8 +84,7 @@ TEST(Secp256r1, SignaturesAreRandomisedLowSAndVerify) {
   EXPECT_TRUE(internal::ecdsa::IsSNormalized(platform::ecdsa::Curve::P256(), ByteView(a).subspan(32)));
 
   // The high-S twin of a valid signature.
-  Bytes twin(a.begin(), a.begin() + 32);
-  platform::Append(twin, Subtract(Order(), ByteView(a).subspan(32)));
+  const Bytes twin = vyrop::testing::HighSTwin(a, Order());
   EXPECT_FALSE(pub->VerifySignature(ToBytes("message"), twin));
   EXPECT_EQ(internal::ecdsa::NormalizeS(platform::ecdsa::Curve::P256(), ByteView(twin).subspan(32)),
             Bytes(a.begin() + 32, a.end()));
