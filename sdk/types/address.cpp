@@ -65,6 +65,12 @@ bool IsSpaceAt(std::string_view text, size_t& i) {
   return space;
 }
 
+// The address an unmarshalled text stands for: the empty address for the empty text.
+platform::Result<AccAddress> AccAddressFromText(const std::string& text) {
+  if (text.empty()) return AccAddress();
+  return AccAddressFromBech32(text);
+}
+
 }  // namespace
 
 bool IsBlank(std::string_view text) {
@@ -109,11 +115,7 @@ std::string AccAddress::String() const { return Render(bytes_, Caches().account,
 platform::Result<void> AccAddress::UnmarshalJSON(std::string_view data) {
   std::string text;
   VYROP_TRY(platform::json::DecodeWhole(data, &text));
-  if (text.empty()) {
-    bytes_.clear();
-    return platform::Ok();
-  }
-  auto addr = AccAddressFromBech32(text);
+  auto addr = AccAddressFromText(text);
   if (!addr) return addr.error();
   *this = std::move(*addr);
   return platform::Ok();
@@ -127,11 +129,7 @@ platform::Result<void> AccAddress::UnmarshalYAML(std::string_view data) {
   } catch (const YAML::Exception& e) {
     return platform::Error(e.msg);
   }
-  if (text.empty()) {
-    bytes_.clear();
-    return platform::Ok();
-  }
-  auto addr = AccAddressFromBech32(text);
+  auto addr = AccAddressFromText(text);
   if (!addr) return addr.error();
   *this = std::move(*addr);
   return platform::Ok();
