@@ -7,7 +7,7 @@
 #include "consensus/libs/protoio/protoio.h"
 #include "consensus/proto/canonical.h"
 #include "fuzz/fuzz.h"
-#include "security/hybrid/test_keys.h"
+#include "security/hybrid/keys_fixture_test.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz.h"
 #include "security/hybrid/signature.h"
-#include "security/hybrid/test_keys.h"
+#include "security/hybrid/keys_fixture_test.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 
 namespace vyrop {
 
-// Calls each module's registration function once, in dependency order. A failing step stops the program.
-// Calling it again does nothing.
+// Starts each layer, bottom-up: platform, security, consensus, sdk (the command itself has no tables). Each
+// layer's own start-up keeps the order its tables need. A failing step stops the program; calling it again does
+// nothing.
 void startup();
 
 }  // namespace vyrop

@@ -8,7 +8,7 @@
 
 #include "platform/hex.h"
 #include "platform/sha256.h"
-#include "tests/der_signature.h"
+#include "tests/support/der_signature.h"
 
 namespace platform::ecdsa {
 namespace {

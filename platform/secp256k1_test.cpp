@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/hex.h"
-#include "tests/der_signature.h"
-#include "tests/high_s.h"
+#include "tests/support/der_signature.h"
+#include "tests/support/high_s.h"
 
 namespace platform::secp256k1 {
 namespace {

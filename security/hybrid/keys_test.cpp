@@ -6,7 +6,7 @@
 #include <string>
 
 #include "security/hybrid/signature.h"
-#include "security/hybrid/test_keys.h"
+#include "security/hybrid/keys_fixture_test.h"
 
 namespace security::hybrid {
 namespace {

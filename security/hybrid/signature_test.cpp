@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/random.h"
-#include "security/hybrid/test_keys.h"
+#include "security/hybrid/keys_fixture_test.h"
 
 namespace security::hybrid {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/hex.h"
 #include "platform/ripemd160.h"
 #include "platform/sha256.h"
-#include "tests/high_s.h"
+#include "tests/support/high_s.h"
 
 namespace consensus::crypto::secp256k1 {
 namespace {

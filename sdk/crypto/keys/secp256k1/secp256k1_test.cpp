@@ -7,7 +7,7 @@
 #include "platform/ripemd160.h"
 #include "platform/sha256.h"
 #include "sdk/types/errors/errors.h"
-#include "tests/high_s.h"
+#include "tests/support/high_s.h"
 
 namespace sdk::crypto::keys::secp256k1 {
 namespace {

@@ -13,8 +13,8 @@
 #include "sdk/codec/types/marshal.h"
 #include "sdk/types/address/hash.h"
 #include "sdk/types/errors/errors.h"
-#include "tests/der_signature.h"
-#include "tests/high_s.h"
+#include "tests/support/der_signature.h"
+#include "tests/support/high_s.h"
 
 namespace sdk::crypto::keys::secp256r1 {
 namespace {

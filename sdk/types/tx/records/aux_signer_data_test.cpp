@@ -4,7 +4,7 @@
 
 #include "sdk/codec/types/interface_registry.h"
 #include "sdk/types/errors/errors.h"
-#include "sdk/types/tx/records/test_key.h"
+#include "sdk/types/tx/records/key_fixture_test.h"
 
 namespace sdk::types::tx::records {
 namespace {

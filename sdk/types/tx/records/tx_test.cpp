@@ -8,7 +8,7 @@
 #include "sdk/codec/types/interface_registry.h"
 #include "sdk/codec/types/marshal.h"
 #include "sdk/crypto/types/types.h"
-#include "sdk/types/tx/records/test_key.h"
+#include "sdk/types/tx/records/key_fixture_test.h"
 
 namespace sdk::types::tx::records {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/codec/types/interface_registry.h"
-#include "sdk/types/tx/records/test_key.h"
+#include "sdk/types/tx/records/key_fixture_test.h"
 
 namespace sdk::types::tx::signing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sdk/codec/proto_codec.h"
-#include "sdk/types/tx/records/test_key.h"
+#include "sdk/types/tx/records/key_fixture_test.h"
 
 namespace sdk::types::tx::signing {
 namespace {

@@ -9,7 +9,7 @@
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/tx/records/msgs.h"
 #include "sdk/x/auth/tx/coders.h"
-#include "sdk/x/auth/tx/test_env.h"
+#include "sdk/x/auth/tx/tx_fixture_test.h"
 
 namespace sdk::x::auth::tx {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/wire.h"
 #include "sdk/codec/types/marshal.h"
 #include "sdk/types/errors/errors.h"
-#include "sdk/x/auth/tx/test_env.h"
+#include "sdk/x/auth/tx/tx_fixture_test.h"
 
 namespace sdk::x::auth::tx {
 namespace {

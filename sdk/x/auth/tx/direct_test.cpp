@@ -7,7 +7,7 @@
 #include "sdk/types/tx/sign_doc.h"
 #include "sdk/x/auth/signing/adapter.h"
 #include "sdk/x/auth/tx/coders.h"
-#include "sdk/x/auth/tx/test_env.h"
+#include "sdk/x/auth/tx/tx_fixture_test.h"
 #include "sdk/x/tx/signing/signmode/handler_map.h"
 
 namespace sdk::x::auth::tx {

@@ -1,0 +1,25 @@
+#include "consensus/startup.h"
+
+#include "consensus/crypto/ed25519/ed25519.h"
+#include "consensus/crypto/hybrid/hybrid.h"
+#include "consensus/crypto/secp256k1/secp256k1.h"
+#include "consensus/crypto/sr25519/sr25519.h"
+
+namespace consensus {
+namespace {
+
+void RegisterAll() {
+  crypto::hybrid::RegisterJsonNames();
+  crypto::ed25519::RegisterJsonNames();
+  crypto::secp256k1::RegisterJsonNames();
+  crypto::sr25519::RegisterJsonNames();
+}
+
+}  // namespace
+
+void startup() {
+  static const bool done = (RegisterAll(), true);
+  (void)done;
+}
+
+}  // namespace consensus

@@ -1,0 +1,10 @@
+// consensus/startup.h — fills the consensus layer's process-wide tables once.
+#pragma once
+
+namespace consensus {
+
+// Registers the consensus key types' amino-style JSON names (the hybrid pair first). A failing step stops the
+// program; calling it again does nothing.
+void startup();
+
+}  // namespace consensus

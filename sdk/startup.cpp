@@ -1,0 +1,45 @@
+#include "sdk/startup.h"
+
+#include "sdk/client/fallback_codec.h"
+#include "sdk/codec/legacy/legacy.h"
+#include "sdk/codec/types/options.h"
+#include "sdk/codec/unknownproto/unknownproto.h"
+#include "sdk/crypto/codec/codec.h"
+#include "sdk/crypto/keys/multisig/multisig.h"
+#include "sdk/crypto/keys/secp256r1/secp256r1.h"
+#include "sdk/crypto/types/bitarray/compact_bit_array.h"
+#include "sdk/types/address.h"
+#include "sdk/types/errors/errors.h"
+#include "sdk/types/math/denom.h"
+#include "sdk/types/tx/records/simulation.h"
+#include "sdk/x/tx/signing/aminojson/encoder.h"
+
+namespace sdk {
+namespace {
+
+void RegisterAll() {
+  // The error table takes the root codespace "sdk" first, then "tx", then the modules' codespaces.
+  types::errors::RegisterRootErrors();
+  codec::unknownproto::RegisterErrors();
+  codec::types::CheckGeneratedOptions();
+  types::EnableAddressCaching();
+  types::SetCoinDenomRegex(types::DefaultCoinDenomRegex);
+  crypto::types::bitarray::CompileCompactBitArrayPattern();
+  crypto::keys::secp256r1::Init();
+  client::BuildFallbackCodec();
+  // The shared legacy codec is filled in this order: the key types, then the sdk's own types.
+  crypto::cryptocodec::RegisterCrypto(codec::legacy::Cdc());
+  codec::legacy::RegisterLegacyAminoCodec(codec::legacy::Cdc());
+  crypto::keys::multisig::RegisterAminoCdc();
+  types::tx::records::InitSimulationPubKey();
+  x::tx::signing::aminojson::RegisterCustomTypeOption();
+}
+
+}  // namespace
+
+void startup() {
+  static const bool done = (RegisterAll(), true);
+  (void)done;
+}
+
+}  // namespace sdk
