@@ -2,26 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/hex.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace platform {
 namespace {
 
-Bytes FromHex(const std::string& text) {
-  auto decoded = hex::Decode(text);
-  EXPECT_TRUE(decoded.has_value()) << text;
-  return decoded ? *decoded : Bytes{};
-}
+using tests::support::LoadVectors;
+using tests::support::Hex;
 
 // Only the groups with a 256-bit key, a 96-bit nonce and a 128-bit tag are kept in the copy.
 TEST(AesGcm, MatchesWycheproof) {
-  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_aes_256_gcm_96_test.json");
-  ASSERT_TRUE(in.good());
-  const auto doc = nlohmann::json::parse(in);
+  const auto doc = LoadVectors("wycheproof_aes_256_gcm_96_test.json");
+  ASSERT_FALSE(doc.is_null());
   int checked = 0;
   for (const auto& group : doc["testGroups"]) {
     ASSERT_EQ(group["keySize"], 256);
@@ -29,12 +26,12 @@ TEST(AesGcm, MatchesWycheproof) {
     ASSERT_EQ(group["tagSize"], 128);
     for (const auto& test : group["tests"]) {
       SCOPED_TRACE(test["tcId"].get<int>());
-      const Bytes key = FromHex(test["key"]);
-      const Bytes iv = FromHex(test["iv"]);
-      const Bytes aad = FromHex(test["aad"]);
-      const Bytes msg = FromHex(test["msg"]);
-      Bytes sealed = FromHex(test["ct"]);
-      Append(sealed, FromHex(test["tag"]));
+      const Bytes key = Hex(test["key"].get<std::string>());
+      const Bytes iv = Hex(test["iv"].get<std::string>());
+      const Bytes aad = Hex(test["aad"].get<std::string>());
+      const Bytes msg = Hex(test["msg"].get<std::string>());
+      Bytes sealed = Hex(test["ct"].get<std::string>());
+      Append(sealed, Hex(test["tag"].get<std::string>()));
       const AesGcmKey k(key.data(), kAesGcmKeySize);
       const AesGcmNonce n(iv.data(), kAesGcmNonceSize);
 

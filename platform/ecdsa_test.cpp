@@ -2,27 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/hex.h"
 #include "platform/sha256.h"
 #include "tests/support/der_signature.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace platform::ecdsa {
 namespace {
 
-Bytes Hex(std::string_view text) {
-  auto bytes = hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
+using tests::support::LoadVectors;
+using tests::support::Hex;
 
 TEST(EcdsaP256, WycheproofVerdicts) {
-  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256r1_sha256_test.json");
-  ASSERT_TRUE(in.good());
-  const auto vectors = nlohmann::json::parse(in);
+  const auto vectors = LoadVectors("wycheproof_ecdsa_secp256r1_sha256_test.json");
+  ASSERT_FALSE(vectors.is_null());
   const Curve& curve = Curve::P256();
   int checked = 0;
   for (const auto& group : vectors["testGroups"]) {

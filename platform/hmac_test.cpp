@@ -2,33 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/hex.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace platform {
 namespace {
 
-Bytes FromHex(const std::string& text) {
-  auto decoded = hex::Decode(text);
-  EXPECT_TRUE(decoded.has_value()) << text;
-  return decoded ? *decoded : Bytes{};
-}
+using tests::support::LoadVectors;
+using tests::support::Hex;
 
 TEST(HmacSha256, MatchesWycheproof) {
-  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_hmac_sha256_test.json");
-  ASSERT_TRUE(in.good());
-  const auto doc = nlohmann::json::parse(in);
+  const auto doc = LoadVectors("wycheproof_hmac_sha256_test.json");
+  ASSERT_FALSE(doc.is_null());
   int checked = 0;
   for (const auto& group : doc["testGroups"]) {
     const size_t tag_bytes = group["tagSize"].get<size_t>() / 8;
     for (const auto& test : group["tests"]) {
       SCOPED_TRACE(test["tcId"].get<int>());
-      const Bytes key = FromHex(test["key"]);
-      const Bytes msg = FromHex(test["msg"]);
-      const Bytes tag = FromHex(test["tag"]);
+      const Bytes key = Hex(test["key"].get<std::string>());
+      const Bytes msg = Hex(test["msg"].get<std::string>());
+      const Bytes tag = Hex(test["tag"].get<std::string>());
       const Sha256Digest mac = HmacSha256(key, msg);
       // Truncated tags compare against the digest's leading bytes.
       const bool matches = tag.size() == tag_bytes && std::equal(tag.begin(), tag.end(), mac.begin());

@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/hex.h"
 #include "platform/keccak.h"
+#include "tests/support/vectors.h"
 
 namespace platform::mldsa65 {
 namespace {
 
-nlohmann::json LoadVectors(const std::string& name) {
-  std::ifstream in(std::string(VYROP_SOURCE_DIR "/platform/testdata/") + name);
-  EXPECT_TRUE(in.good()) << name;
-  return nlohmann::json::parse(in);
-}
+using tests::support::LoadVectors;
 
 Bytes Hex(const nlohmann::json& test, const char* field) {
   if (!test.contains(field)) return {};

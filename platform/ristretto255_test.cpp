@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/hex.h"
+#include "tests/support/hex.h"
 
 namespace platform::ristretto255 {
 namespace {
 
-Bytes Hex(std::string_view text) {
-  auto bytes = hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
+using tests::support::Hex;
 
 Scalar Small(uint8_t n) {
   std::array<uint8_t, 32> bytes{};

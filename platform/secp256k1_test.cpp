@@ -2,30 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
 #include "platform/hex.h"
 #include "tests/support/der_signature.h"
+#include "tests/support/hex.h"
 #include "tests/support/high_s.h"
+#include "tests/support/vectors.h"
 
 namespace platform::secp256k1 {
 namespace {
 
-Bytes Hex(std::string_view text) {
-  auto bytes = hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
+using tests::support::LoadVectors;
+using tests::support::Hex;
 
 const Bytes& kOrder = vyrop::testing::kSecp256k1Order;
 
 TEST(Secp256k1, WycheproofBitcoinVerdicts) {
-  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256k1_sha256_bitcoin_test.json");
-  ASSERT_TRUE(in.good());
-  const auto vectors = nlohmann::json::parse(in);
+  const auto vectors = LoadVectors("wycheproof_ecdsa_secp256k1_sha256_bitcoin_test.json");
+  ASSERT_FALSE(vectors.is_null());
   // R or S at or above n is reduced first; these two are valid signatures with n added to R.
   const std::set<int> valid_once_reduced = {347, 357};
   int checked = 0;

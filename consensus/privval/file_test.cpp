@@ -1,4 +1,6 @@
 #include "consensus/privval/file.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -99,28 +101,18 @@ TEST_F(FilePVTest, WritesTheLastSignStateWithoutEmptyOptionalFields) {
 }
 
 TEST_F(FilePVTest, SavesTheKeyFileAtomically) {
-  std::string dir = (std::filesystem::temp_directory_path() / "privval-test-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  const std::string path = dir + "/key.json";
+  const tests::support::TempDir dir;
+  const std::string path = dir / "key.json";
   FilePV pv = NewFilePV(std::make_shared<FakePriv>(), path, "");
   { std::ofstream(path) << "old"; }
   ASSERT_TRUE(pv.Key.Save().has_value());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), kFakeKeyFile);
+  EXPECT_EQ(tests::support::ReadFile(path), kFakeKeyFile);
   struct stat info{};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  std::filesystem::remove_all(dir);
 
   pv.Key.filePath.clear();
-  try {
-    (void)pv.Key.Save();
-    ADD_FAILURE() << "saved without a path";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "cannot save PrivValidator key: filePath not set");
-  }
+  EXPECT_PROGRAM_STOP(pv.Key.Save(), "cannot save PrivValidator key: filePath not set");
 }
 
 }  // namespace

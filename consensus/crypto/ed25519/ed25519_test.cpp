@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <atomic>
@@ -13,18 +12,16 @@
 #include "platform/ed25519.h"
 #include "platform/hex.h"
 #include "platform/sha256.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace consensus::crypto::ed25519 {
 namespace {
 
+using tests::support::LoadVectors;
+using tests::support::Hex;
 using platform::Bytes;
 using platform::ToBytes;
-
-Bytes Hex(std::string_view text) {
-  auto bytes = platform::hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
 
 PrivKey KeyOfSeed(uint8_t fill) { return PrivKey(*platform::ed25519::PrivateKeyFromSeed(Bytes(32, fill))); }
 
@@ -37,11 +34,9 @@ struct Vector {
 };
 
 std::vector<Vector> CctvVectors() {
-  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/cctv_ed25519vectors.json");
-  std::ifstream verdicts_in(VYROP_SOURCE_DIR "/platform/testdata/cctv_ed25519vectors_zip215_verdicts.json");
-  EXPECT_TRUE(in.good() && verdicts_in.good());
-  const auto vectors = nlohmann::json::parse(in);
-  const auto verdicts = nlohmann::json::parse(verdicts_in);
+  const auto vectors = LoadVectors("cctv_ed25519vectors.json");
+  const auto verdicts = LoadVectors("cctv_ed25519vectors_zip215_verdicts.json");
+  EXPECT_FALSE(vectors.is_null() || verdicts.is_null());
   std::vector<Vector> out;
   for (const auto& v : vectors) {
     const int number = v["number"];

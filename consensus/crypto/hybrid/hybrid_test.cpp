@@ -10,6 +10,7 @@
 #include "platform/wire.h"
 #include "security/hybrid/keys.h"
 #include "security/hybrid/signature.h"
+#include "tests/support/program_stop.h"
 
 namespace consensus::crypto::hybrid {
 namespace {
@@ -360,12 +361,7 @@ TEST(ConsensusKey, PrivateKeyBasics) {
   EXPECT_EQ(refused.error().text(), "invalid private key envelope");
 
   // Holding a broken envelope is a programming error once anything asks for its public key.
-  try {
-    (void)PrivKey(Bytes(10, 1)).PubKey();
-    ADD_FAILURE() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "invalid hybrid consensus key: invalid private key envelope");
-  }
+  EXPECT_PROGRAM_STOP(PrivKey(Bytes(10, 1)).PubKey(), "invalid hybrid consensus key: invalid private key envelope");
   EXPECT_EQ(PrivKey(Bytes(10, 1)).Sign(Framed(Prevote())).error().text(), "invalid private key envelope");
 }
 

@@ -1,4 +1,5 @@
 #include "sdk/types/errors/errors.h"
+#include "tests/support/program_stop.h"
 
 #include <gtest/gtest.h>
 
@@ -57,22 +58,13 @@ TEST(RegisteredErrors, WrappingAnAbsentErrorGivesNone) {
 }
 
 TEST(RegisteredErrors, DuplicateRegistrationStops) {
-  try {
-    Register("sdk", 9, "something else");
-    FAIL() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "error with code 9 is already registered: \"unknown address\"");
-  }
+  EXPECT_PROGRAM_STOP(Register("sdk", 9, "something else"),
+                      "error with code 9 is already registered: \"unknown address\"");
   EXPECT_THROW(Register(ErrInternal), platform::ProgramStop);
   // The same code in a fresh codespace is a different key.
   const Error fresh = Register("errors-test", 9, "say \"hi\"");
   EXPECT_TRUE(IsRegistered("errors-test", 9));
-  try {
-    Register(fresh);
-    FAIL() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, R"(error with code 9 is already registered: "say \"hi\"")");
-  }
+  EXPECT_PROGRAM_STOP(Register(fresh), R"(error with code 9 is already registered: "say \"hi\"")");
 }
 
 TEST(RegisteredErrors, GrpcStatus) {

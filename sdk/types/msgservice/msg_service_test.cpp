@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/types/tx/records/interfaces.h"
+#include "tests/support/program_stop.h"
 #include "vyrop/test/msgservice.pb.h"
 
 namespace sdk::types::msgservice {
@@ -62,12 +63,7 @@ TEST(RegisterMsgServiceDesc, BadDescriptionsStop) {
   };
   for (const auto& c : cases) {
     auto registry = Registry();
-    try {
-      RegisterMsgServiceDesc(*registry, c.sd);
-      ADD_FAILURE() << "no stop for " << c.message;
-    } catch (const platform::ProgramStop& stop) {
-      EXPECT_EQ(stop.message, c.message);
-    }
+    EXPECT_PROGRAM_STOP(RegisterMsgServiceDesc(*registry, c.sd), c.message);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,18 +9,16 @@
 #include "platform/hex.h"
 #include "platform/sha256.h"
 #include "sdk/types/errors/errors.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace sdk::crypto::keys::ed25519 {
 namespace {
 
+using tests::support::LoadVectors;
+using tests::support::Hex;
 using platform::ByteView;
 using platform::Bytes;
-
-Bytes Hex(std::string_view text) {
-  auto bytes = platform::hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
 
 // The first test vector of RFC 8032, section 7.1.
 const Bytes kSeed = Hex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
@@ -113,11 +110,9 @@ TEST(Ed25519AccountKey, VerifyAnswersNoForWrongSizesAndAlteredSignatures) {
 }
 
 TEST(Ed25519AccountKey, VerificationFollowsZip215OnTheEdgeCaseVectors) {
-  std::ifstream vectors_in(VYROP_SOURCE_DIR "/platform/testdata/cctv_ed25519vectors.json");
-  std::ifstream verdicts_in(VYROP_SOURCE_DIR "/platform/testdata/cctv_ed25519vectors_zip215_verdicts.json");
-  ASSERT_TRUE(vectors_in.good() && verdicts_in.good());
-  const auto vectors = nlohmann::json::parse(vectors_in);
-  const auto verdicts = nlohmann::json::parse(verdicts_in);
+  const auto vectors = LoadVectors("cctv_ed25519vectors.json");
+  const auto verdicts = LoadVectors("cctv_ed25519vectors_zip215_verdicts.json");
+  ASSERT_FALSE(vectors.is_null() || verdicts.is_null());
   int accepted = 0;
   for (const auto& v : vectors) {
     const std::string number = std::to_string(v["number"].get<int>());

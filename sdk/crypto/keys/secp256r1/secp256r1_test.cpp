@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,20 +13,18 @@
 #include "sdk/types/address/hash.h"
 #include "sdk/types/errors/errors.h"
 #include "tests/support/der_signature.h"
+#include "tests/support/hex.h"
 #include "tests/support/high_s.h"
+#include "tests/support/vectors.h"
 
 namespace sdk::crypto::keys::secp256r1 {
 namespace {
 
+using tests::support::LoadVectors;
+using tests::support::Hex;
 using platform::ByteView;
 using platform::Bytes;
 using platform::ToBytes;
-
-Bytes Hex(std::string_view text) {
-  auto bytes = platform::hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
 
 const Bytes& Order() { return platform::ecdsa::Curve::P256().Order(); }
 
@@ -44,9 +41,8 @@ Bytes Pad32(Bytes v) {
 }
 
 TEST(Secp256r1, WycheproofVerdictsWithTheLowSRule) {
-  std::ifstream in(VYROP_SOURCE_DIR "/platform/testdata/wycheproof_ecdsa_secp256r1_sha256_test.json");
-  ASSERT_TRUE(in.good());
-  const auto vectors = nlohmann::json::parse(in);
+  const auto vectors = LoadVectors("wycheproof_ecdsa_secp256r1_sha256_test.json");
+  ASSERT_FALSE(vectors.is_null());
   const Bytes& half = internal::ecdsa::HalfOrder(platform::ecdsa::Curve::P256());
   int checked = 0;
   int refused_for_high_s = 0;

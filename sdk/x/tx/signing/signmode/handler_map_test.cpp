@@ -1,4 +1,5 @@
 #include "sdk/x/tx/signing/signmode/handler_map.h"
+#include "tests/support/program_stop.h"
 
 #include <gtest/gtest.h>
 
@@ -85,18 +86,8 @@ TEST(HandlerMap, UnsupportedModeNamesTheMode) {
 }
 
 TEST(HandlerMap, EmptyListOrEmptySlotStops) {
-  try {
-    HandlerMap map({});
-    FAIL() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "no handlers");
-  }
-  try {
-    HandlerMap map({Handler(1), nullptr});
-    FAIL() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "nil handler");
-  }
+  EXPECT_PROGRAM_STOP(HandlerMap({}), "no handlers");
+  EXPECT_PROGRAM_STOP(HandlerMap({Handler(1), nullptr}), "nil handler");
 }
 
 }  // namespace
