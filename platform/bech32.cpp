@@ -72,9 +72,9 @@ Result<std::string> Encode(std::string_view prefix, ByteView groups) {
 }
 
 Result<Decoded> Decode(std::string_view text, size_t limit) {
-  // 1. Length.
+  // Length.
   if (text.size() < 8 || text.size() > limit) return Error(fmt::format("invalid bech32 string length {}", text.size()));
-  // 2. Printable ASCII, one case.
+  // Printable ASCII, one case.
   bool lower = false;
   bool upper = false;
   for (const char ch : text) {
@@ -85,7 +85,7 @@ Result<Decoded> Decode(std::string_view text, size_t limit) {
     if (lower && upper) return Error("string not all lowercase or all uppercase");
   }
   const std::string lowered = Lower(text);
-  // 3. The separator is the last '1'.
+  // The separator is the last '1'.
   const size_t found = lowered.rfind('1');
   const long one = found == std::string::npos ? -1 : static_cast<long>(found);
   if (one < 1 || static_cast<size_t>(one) + kChecksumLength + 1 > lowered.size()) {
@@ -93,7 +93,7 @@ Result<Decoded> Decode(std::string_view text, size_t limit) {
   }
   const std::string_view prefix = std::string_view(lowered).substr(0, found);
   const std::string_view data = std::string_view(lowered).substr(found + 1);
-  // 4. Alphabet.
+  // Alphabet.
   Bytes groups;
   groups.reserve(data.size());
   for (const char ch : data) {
@@ -101,13 +101,13 @@ Result<Decoded> Decode(std::string_view text, size_t limit) {
     if (v < 0) return Error(fmt::format("invalid character not part of charset: {}", static_cast<int>(ch)));
     groups.push_back(static_cast<uint8_t>(v));
   }
-  // 5. Checksum.
+  // Checksum.
   if (PolyMod(prefix, groups, 0) != kChecksumConstant) {
     const ByteView payload(groups.data(), groups.size() - kChecksumLength);
     return Error(fmt::format("invalid checksum (expected {} got {})", Checksum(prefix, payload),
                              data.substr(data.size() - kChecksumLength)));
   }
-  // 6. Drop the checksum groups.
+  // Drop the checksum groups.
   groups.resize(groups.size() - kChecksumLength);
   return Decoded{std::string(prefix), std::move(groups)};
 }

@@ -45,26 +45,6 @@ static_assert(kCTildeBytes + kL * kPackedZ + kOmega + kK == kSignatureBytes);
 
 using Matrix = std::array<PolyVec<kL>, kK>;
 
-template <typename T>
-void WipeValue(T& value) {
-  Wipe(std::span(reinterpret_cast<uint8_t*>(&value), sizeof(T)));
-}
-
-// Wipes the objects it names when the scope ends.
-template <typename... T>
-class WipeOnExit {
- public:
-  explicit WipeOnExit(T&... values) : values_(values...) {}
-  ~WipeOnExit() {
-    std::apply([](auto&... v) { (WipeValue(v), ...); }, values_);
-  }
-  WipeOnExit(const WipeOnExit&) = delete;
-  WipeOnExit& operator=(const WipeOnExit&) = delete;
-
- private:
-  std::tuple<T&...> values_;
-};
-
 // ---- Arithmetic modulo q, in constant time ----
 
 constexpr int32_t kQInv = 58728449;  // q^-1 mod 2^32
@@ -695,7 +675,7 @@ void PackOffset(const Poly& p, int32_t offset, uint8_t* out) {
   Poly t;
   for (int i = 0; i < kN; ++i) t[i] = offset - p[i];
   Pack<Bits>(t, out);
-  WipeValue(t);
+  WipeObject(t);
 }
 
 template <int Bits>
@@ -722,8 +702,8 @@ void SampleFour(std::array<S, 4>& sponges, int count, Parse parse) {
     }
   }
   if constexpr (Secret) {
-    WipeValue(first);
-    WipeValue(block);
+    WipeObject(first);
+    WipeObject(block);
   }
 }
 
@@ -804,7 +784,7 @@ void ExpandS(std::span<const uint8_t, 64> rho_prime, PolyVec<kL>& s1, PolyVec<kK
       Poly& out = r < kL ? s1[r] : s2[r - kL];
       std::copy_n(samplers[n].room.begin(), kN, out.begin());
     }
-    WipeValue(samplers);
+    WipeObject(samplers);
   }
 }
 
@@ -839,7 +819,7 @@ void ExpandMask(std::span<const uint8_t, 64> rho2, int kappa, PolyVec<kL>& y) {
   std::array<uint8_t, kPackedZ> bytes;
   last.Squeeze(bytes);
   UnpackOffset<20>(bytes.data(), kGamma1, y[4]);
-  WipeValue(bytes);
+  WipeObject(bytes);
 }
 
 // c = SampleInBall(c~): 49 coefficients of +-1 (public data: c follows from the signature).
@@ -904,8 +884,8 @@ void ComputeT(const Matrix& a, const PolyVec<kL>& s1, const PolyVec<kK>& s2, Pol
   for (int i = 0; i < kK; ++i) {
     for (int j = 0; j < kN; ++j) Power2Round(Freeze(t[i][j] + s2[i][j]), t1[i][j], t0[i][j]);
   }
-  WipeValue(s1_hat);
-  WipeValue(t);
+  WipeObject(s1_hat);
+  WipeObject(t);
 }
 
 }  // namespace
@@ -989,10 +969,10 @@ bool PublicKey::Verify(ByteView message, ByteView context, ByteView signature) c
 // ---- PrivateKey ----
 
 PrivateKey::~PrivateKey() {
-  WipeValue(key_);
-  WipeValue(s1_);
-  WipeValue(s2_);
-  WipeValue(t0_);
+  WipeObject(key_);
+  WipeObject(s1_);
+  WipeObject(s2_);
+  WipeObject(t0_);
 }
 
 Result<PrivateKey> PrivateKey::Decode(ByteView encoded) {
@@ -1044,7 +1024,7 @@ PublicKey PrivateKey::Public() const {
   PolyVec<kK> t0;
   ComputeT(a, s1_, s2_, pub.t1_, t0);
   pub.ComputeTr();
-  WipeValue(t0);
+  WipeObject(t0);
   return pub;
 }
 
@@ -1061,7 +1041,7 @@ Result<PublicKey> PrivateKey::CheckedPublic() const {
   for (int i = 0; i < kK; ++i) {
     for (int j = 0; j < kN; ++j) t0_diff |= t0[i][j] ^ t0_[i][j];
   }
-  WipeValue(t0);
+  WipeObject(t0);
   const bool same_tr = ConstantTimeEqual(pub.tr_, tr_);
   if ((t0_diff != 0) | !same_tr) return Error("inconsistent ML-DSA-65 private key");
   return pub;
@@ -1071,7 +1051,7 @@ Result<Bytes> PrivateKey::Sign(ByteView message, ByteView context) const {
   std::array<uint8_t, kRandomBytes> rnd;
   VYROP_TRY(SecureRandom().Fill(rnd));
   auto signature = SignWithRandom(message, context, rnd);
-  WipeValue(rnd);
+  WipeObject(rnd);
   return signature;
 }
 
@@ -1180,7 +1160,7 @@ KeyPair GenerateKey(std::span<const uint8_t, kSeedBytes> seed) {
   ComputeT(a, priv.s1_, priv.s2_, pub.t1_, priv.t0_);
   pub.ComputeTr();
   priv.tr_ = pub.tr_;
-  WipeValue(expanded);
+  WipeObject(expanded);
   return pair;
 }
 
@@ -1188,7 +1168,7 @@ Result<KeyPair> GenerateKey(RandomSource& random) {
   std::array<uint8_t, kSeedBytes> seed;
   VYROP_TRY(random.Fill(seed));
   KeyPair pair = GenerateKey(seed);
-  WipeValue(seed);
+  WipeObject(seed);
   return pair;
 }
 

@@ -92,13 +92,13 @@ void InterfaceRegistry::Register(const InterfaceType& interface, std::optional<s
   }
   const Concrete& effective = keep_known ? known->second : concrete;
 
-  // 1. The interface's own table.
+  // The interface's own table.
   auto& inner = interface_impls_[interface.id()];
-  // 2. The type must implement the interface.
+  // The type must implement the interface.
   if (!interface.ImplementedBy(*effective.factory())) {
     platform::fatal(fmt::format("type {} doesn't actually implement interface {}", concrete.name, interface.name()));
   }
-  // 3. Another type under the same URL of this interface is a conflict; the same type again is harmless.
+  // Another type under the same URL of this interface is a conflict; the same type again is harmless.
   if (const auto it = inner.find(url); it != inner.end() && it->second != concrete.name) {
     platform::fatal(fmt::format(
         "concrete type {} has already been registered under typeURL {}, cannot register {} under same typeURL. "
@@ -106,7 +106,7 @@ void InterfaceRegistry::Register(const InterfaceType& interface, std::optional<s
         "interface implementation",
         it->second, url, concrete.name));
   }
-  // 4. Every table.
+  // Record the type in every table.
   inner[url] = concrete.name;
   type_url_map_[url] = concrete.name;
   impl_interfaces_.insert_or_assign(concrete.name, interface.id());
@@ -149,21 +149,20 @@ Result<void> InterfaceRegistry::UnpackAny(Any* any, const InterfaceSlot& target)
 
 Result<void> InterfaceRegistry::UnpackBounded(Any* any, const InterfaceSlot& target, int depth,
                                               const std::shared_ptr<int>& calls) const {
-  // 1-2. The bounds come first, so even an absent Any beyond them fails.
+  // The bounds come first, so even an absent Any beyond them fails.
   if (depth <= 0) return Error("max depth exceeded");
   if (*calls <= 0) return Error("call limit exceeded");
-  // 3. Nothing to unpack.
+  // Nothing to unpack.
   if (!any || any->type_url().empty()) return platform::Ok();
-  // 4.
+  // Every call that gets this far spends one of the budget.
   --*calls;
-  // 5.
   if (target.is_null()) return Error("UnpackAny expects a pointer");
-  // 6. A value packed in this process needs no decoding.
+  // A value packed in this process needs no decoding.
   if (const auto& cached = any->cached_value(); cached && target.interface().ImplementedBy(*cached)) {
     target.Store(cached);
     return platform::Ok();
   }
-  // 7-8.
+  // Find the concrete type among the interface's implementations.
   const auto impls = interface_impls_.find(target.interface().id());
   if (impls == interface_impls_.end()) {
     return Error(fmt::format("no registered implementations of type {}", target.interface().name()));
@@ -173,15 +172,14 @@ Result<void> InterfaceRegistry::UnpackBounded(Any* any, const InterfaceSlot& tar
     return Error(fmt::format("no concrete type registered for type URL {} against interface {}", any->type_url(),
                              target.TypeName()));
   }
-  // 9.
+  // Decode a fresh value of that type.
   std::shared_ptr<ProtoMessage> value = types_.at(type->second).factory();
   VYROP_TRY(Unmarshal(any->value(), value->MutableProto()));
-  // 10. One level down, the same budget.
+  // Its own packed values unpack one level down, from the same budget.
   const detail::BoundedUnpacker nested(*this, depth - 1, calls);
   VYROP_TRY(UnpackInterfaces(*value, nested));
-  // 11.
   target.Store(value);
-  // 12. The Any now carries the message's own type URL and encoding.
+  // The Any now carries the message's own type URL and encoding.
   auto repacked = Any::New(std::move(value));
   if (!repacked) return repacked.error();
   *any = std::move(*repacked);

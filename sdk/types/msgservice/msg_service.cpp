@@ -43,23 +43,23 @@ void Register(codec::types::InterfaceRegistry& registry, const codec::types::Int
 }  // namespace
 
 void RegisterMsgServiceDesc(codec::types::InterfaceRegistry& registry, const ServiceDesc& sd) {
-  // 1. The metadata names the schema file.
+  // The metadata names the schema file.
   if (!sd.Metadata) platform::fatal(fmt::format("metadata of MsgService {} is not a proto file path", sd.ServiceName));
 
-  // 2. The descriptor the generated code registered for that path, decoded as it was registered.
+  // The descriptor the generated code registered for that path, decoded as it was registered.
   FileDescriptorProto proto;
   if (!DescriptorPool::internal_generated_database()->FindFileByName(*sd.Metadata, &proto)) {
     platform::fatal(fmt::format("error unzipping file description for MsgService {}", sd.ServiceName));
   }
 
-  // 3. Built on its own; its imports are not looked up.
+  // Built on its own; its imports are not looked up.
   DescriptorPool pool;
   pool.AllowUnknownDependencies();
   CollectErrors errors;
   const FileDescriptor* file = pool.BuildFileCollectingErrors(proto, &errors);
   if (file == nullptr) platform::fatal(errors.text);
 
-  // 4. The service by its short name.
+  // The service by its short name.
   const size_t dot = sd.ServiceName.rfind('.');
   const std::string shortName = dot == std::string::npos ? sd.ServiceName : sd.ServiceName.substr(dot + 1);
   const auto* service = file->FindServiceByName(shortName);
@@ -67,7 +67,7 @@ void RegisterMsgServiceDesc(codec::types::InterfaceRegistry& registry, const Ser
     platform::fatal(fmt::format("service {} not found in file {}", sd.ServiceName, *sd.Metadata));
   }
 
-  // 5. Each method's request as a Msg and its response as a MsgResponse, in declaration order.
+  // Each method's request as a Msg and its response as a MsgResponse, in declaration order.
   const auto& msg = codec::types::InterfaceType::Of<codec::types::Msg>();
   const auto& response = codec::types::InterfaceType::Of<tx::records::MsgResponse>();
   for (int i = 0; i < service->method_count(); ++i) {

@@ -124,7 +124,7 @@ Result<void> LegacyAminoPubKey::VerifyMultisignature(const GetSignBytesFunc& get
   const int64_t size = bits.Count();
   const auto keys = GetPubKeys();
   const uint32_t threshold = GetThreshold();
-  // 1-3. The shape of the multisignature.
+  // The shape of the multisignature.
   if (size != static_cast<int64_t>(keys.size())) {
     return Error(fmt::format("bit array size is incorrect, expecting: {}", keys.size()));
   }
@@ -134,7 +134,7 @@ Result<void> LegacyAminoPubKey::VerifyMultisignature(const GetSignBytesFunc& get
   if (bits.NumTrueBitsBefore(size) < threshold) {
     return Error(fmt::format("not enough signatures set, have {}, expected {}", bits.NumTrueBitsBefore(size), threshold));
   }
-  // 4. Signatures are consumed in member order by the set bits.
+  // Signatures are consumed in member order by the set bits.
   size_t s = 0;
   for (int64_t i = 0; i < size; ++i) {
     if (!bits.GetIndex(i)) continue;

@@ -99,14 +99,14 @@ Result<std::vector<Bytes>> Context::GetSigners(const Message& message) const {
 }
 
 Result<GetSignersFunc> Context::SignersFunc(const Descriptor& type) const {
-  // 1. A custom function wins; the option is not read.
+  // A custom function wins; the option is not read.
   if (const auto it = custom_get_signers_.find(type.full_name()); it != custom_get_signers_.end()) return it->second;
-  // 2. The cache.
+  // The cache.
   {
     std::shared_lock lock(cache_mu_);
     if (const auto it = cache_.find(type.full_name()); it != cache_.end()) return it->second;
   }
-  // 3. Compile; only a success is kept.
+  // Compile; only a success is kept.
   auto fn = Compile(type);
   if (!fn) return fn.error();
   std::unique_lock lock(cache_mu_);
