@@ -13,7 +13,8 @@
 // The key derivation runs hundreds of thousands of HMAC rounds. OpenSSL's low-level SHA-256
 // (deprecated in OpenSSL 3, still shipped, and using the CPU's SHA instructions) lets each round be
 // exactly two compression calls from precomputed inner and outer states, about three times faster
-// than going through EVP. Only these calls are exempt from the deprecation warning.
+// than going through EVP, with the same output. Warnings are otherwise fixed, never silenced: only these calls
+// are exempt from the deprecation warning.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
