@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "sdk/codec/types/marshal.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/x/staking/types/errors.h"
 
@@ -186,6 +187,14 @@ TEST(Commission, RatesReadDirectlyFromTheRecord) {
   EXPECT_EQ(commission->update_time.seconds(), 42);
   EXPECT_EQ(commission->update_time.nanos(), 7);
   EXPECT_EQ(commission->ToProto().SerializeAsString(), record.SerializeAsString());
+}
+
+TEST(Commission, BothFieldsAreAlwaysWritten) {
+  auto bytes = codec::types::Marshal(cosmos::staking::v1beta1::Commission());
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().text();
+  // Rates of "0" each inside field 1, then an empty timestamp as field 2.
+  const std::string rates = std::string("\x0a\x01" "0" "\x12\x01" "0" "\x1a\x01" "0", 9);
+  EXPECT_EQ(platform::ToString(*bytes), std::string("\x0a\x09", 2) + rates + std::string("\x12\x00", 2));
 }
 
 }  // namespace
