@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_stop.h"
+
 namespace sdk::x::slashing::types {
 namespace {
 
@@ -37,7 +39,8 @@ TEST(SlashingErrors, EveryCodeIsRegisteredAtStartupWithItsText) {
   EXPECT_EQ(next, 10u);
   EXPECT_FALSE(errors::IsRegistered("slashing", 1));
   EXPECT_FALSE(errors::IsRegistered("slashing", 10));
-  EXPECT_THROW(errors::Register(ErrValidatorJailed), platform::ProgramStop);
+  EXPECT_PROGRAM_STOP(errors::Register(ErrValidatorJailed),
+                      "error with code 4 is already registered: \"validator still jailed; cannot be unjailed\"");
 }
 
 }  // namespace

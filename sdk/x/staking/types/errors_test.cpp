@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_stop.h"
+
 namespace sdk::x::staking::types {
 namespace {
 
@@ -84,8 +86,10 @@ TEST(StakingErrors, WrappedTextPutsTheContextFirstAndStillMatches) {
 }
 
 TEST(StakingErrors, RegisteringACodeAgainStops) {
-  EXPECT_THROW(errors::Register(ErrCommissionUpdateTime), platform::ProgramStop);
-  EXPECT_THROW(RegisterErrors(), platform::ProgramStop);
+  EXPECT_PROGRAM_STOP(errors::Register(ErrCommissionUpdateTime),
+                      "error with code 12 is already registered: \"commission cannot be changed more than once in 24h\"");
+  // The whole table again stops at its first code.
+  EXPECT_PROGRAM_STOP(RegisterErrors(), "error with code 2 is already registered: \"empty validator address\"");
 }
 
 }  // namespace
