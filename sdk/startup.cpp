@@ -12,6 +12,8 @@
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 #include "sdk/types/tx/records/simulation.h"
+#include "sdk/x/slashing/types/errors.h"
+#include "sdk/x/staking/types/errors.h"
 #include "sdk/x/tx/signing/aminojson/encoder.h"
 
 namespace sdk {
@@ -21,6 +23,8 @@ void RegisterAll() {
   // The error table takes the root codespace "sdk" first, then "tx", then the modules' codespaces.
   types::errors::RegisterRootErrors();
   codec::unknownproto::RegisterErrors();
+  x::staking::types::RegisterErrors();
+  x::slashing::types::RegisterErrors();
   codec::types::CheckGeneratedOptions();
   types::EnableAddressCaching();
   types::SetCoinDenomRegex(types::DefaultCoinDenomRegex);

@@ -15,6 +15,7 @@
 #include "sdk/crypto/types/types.h"
 #include "sdk/types/math/coin.h"
 #include "sdk/types/math/int.h"
+#include "sdk/x/tx/signing/address_codec.h"
 
 namespace sdk::x::staking::types {
 
@@ -39,6 +40,16 @@ class MsgCreateValidator final : public codec::types::ProtoValue<pb::MsgCreateVa
   // The key as an account public key; an absent key is accepted. The unpacked (re-encoded) Any is
   // written back into the record. The unpacker's error is returned as it is.
   platform::Result<void> UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) override;
+
+  // The chain's rule, first failure wins: the validator address reads with `val_codec` ("invalid
+  // address" wrapped with "invalid validator address: <codec error>"); a key is present (staking 39);
+  // the self-delegation coin is valid and positive ("invalid request" wrapped with "invalid delegation
+  // amount"); the description is not all empty ("... empty description"); the rates are not all unset
+  // ("... empty commission"); CommissionRates::Validate; the minimum self delegation is set and
+  // positive ("... minimum self delegation must be a positive integer"); the self delegation is not
+  // below it (staking 16). The deprecated delegator address and the description's lengths are not
+  // looked at.
+  platform::Result<void> Validate(const x::tx::signing::AddressCodec& val_codec) const;
 
  private:
   std::optional<Any> pubkey_;

@@ -9,7 +9,10 @@
 #include "sdk/codec/types/marshal.h"
 #include "sdk/crypto/keys/hybrid/hybrid.h"
 #include "sdk/types/math/coin.h"
+#include "sdk/types/bech32_codec.h"
+#include "sdk/types/errors/errors.h"
 #include "sdk/types/math/dec.h"
+#include "sdk/x/staking/types/errors.h"
 
 namespace sdk::x::staking::types {
 namespace {
@@ -205,6 +208,151 @@ TEST_F(UnpackInterfacesTest, AStaleValueBesideTheRecordDoesNotCount) {
   const auto* key = dynamic_cast<const ConsensusPubKey*>(msg->Pubkey()->cached_value().get());
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(ToString(key->Bytes()), "other");
+}
+
+// The chain-side rule over a record that passes every check, changed one way per case.
+class ValidateTest : public testing::Test {
+ protected:
+  ValidateTest() : val_codec_("cosmosvaloper") {
+    auto addr = val_codec_.BytesToString(Bytes(20, 0x5a));
+    EXPECT_TRUE(addr.has_value());
+    valid_address_ = addr ? *addr : "";
+  }
+
+  pb::MsgCreateValidator Valid() const {
+    pb::MsgCreateValidator msg;
+    *msg.mutable_description() = Moniker("node");
+    *msg.mutable_commission() = RoadCommission();
+    msg.set_min_self_delegation("1000000");
+    msg.set_validator_address(valid_address_);
+    msg.mutable_pubkey()->set_type_url("/cosmos.crypto.hybrid.ConsensusPubKey");
+    msg.mutable_value()->set_denom("uvyr");
+    msg.mutable_value()->set_amount("1000000");
+    return msg;
+  }
+
+  platform::Result<void> Validate(const pb::MsgCreateValidator& record) const {
+    return MsgCreateValidator(record).Validate(val_codec_);
+  }
+
+  sdk::types::Bech32Codec val_codec_;
+  std::string valid_address_;
+};
+
+TEST_F(ValidateTest, FirstFailureWins) {
+  namespace errors = sdk::types::errors;
+  using Change = void (*)(pb::MsgCreateValidator&);
+  struct Case {
+    const char* why;
+    Change change;
+    const char* text;
+    const platform::Error& kind;
+  };
+  const Case cases[] = {
+      {"empty address, everything else missing too",
+       [](pb::MsgCreateValidator& m) { m = pb::MsgCreateValidator(); },
+       "invalid validator address: empty address string is not allowed: invalid address", errors::ErrInvalidAddress},
+      {"no key, no coin",
+       [](pb::MsgCreateValidator& m) {
+         m.clear_pubkey();
+         m.clear_value();
+       },
+       "empty validator public key", ErrEmptyValidatorPubKey},
+      {"zero self delegation", [](pb::MsgCreateValidator& m) { m.mutable_value()->set_amount("0"); },
+       "invalid delegation amount: invalid request", errors::ErrInvalidRequest},
+      {"negative self delegation", [](pb::MsgCreateValidator& m) { m.mutable_value()->set_amount("-5"); },
+       "invalid delegation amount: invalid request", errors::ErrInvalidRequest},
+      {"unset self delegation", [](pb::MsgCreateValidator& m) { m.mutable_value()->clear_amount(); },
+       "invalid delegation amount: invalid request", errors::ErrInvalidRequest},
+      {"bad denomination", [](pb::MsgCreateValidator& m) { m.mutable_value()->set_denom("1vyr"); },
+       "invalid delegation amount: invalid request", errors::ErrInvalidRequest},
+      {"unreadable amount", [](pb::MsgCreateValidator& m) { m.mutable_value()->set_amount("12x"); },
+       "invalid delegation amount: invalid request", errors::ErrInvalidRequest},
+      {"empty description and empty commission",
+       [](pb::MsgCreateValidator& m) {
+         m.clear_description();
+         m.clear_commission();
+       },
+       "empty description: invalid request", errors::ErrInvalidRequest},
+      {"empty commission", [](pb::MsgCreateValidator& m) { m.clear_commission(); },
+       "empty commission: invalid request", errors::ErrInvalidRequest},
+      {"max rate above one, minimum unset too",
+       [](pb::MsgCreateValidator& m) {
+         m.mutable_commission()->set_max_rate(DecWire("1.000000000000000001"));
+         m.clear_min_self_delegation();
+       },
+       "commission cannot be more than 100%", ErrCommissionHuge},
+      {"unset minimum", [](pb::MsgCreateValidator& m) { m.clear_min_self_delegation(); },
+       "minimum self delegation must be a positive integer: invalid request", errors::ErrInvalidRequest},
+      {"zero minimum", [](pb::MsgCreateValidator& m) { m.set_min_self_delegation("0"); },
+       "minimum self delegation must be a positive integer: invalid request", errors::ErrInvalidRequest},
+      {"negative minimum", [](pb::MsgCreateValidator& m) { m.set_min_self_delegation("-1"); },
+       "minimum self delegation must be a positive integer: invalid request", errors::ErrInvalidRequest},
+      {"self delegation one below the minimum",
+       [](pb::MsgCreateValidator& m) { m.set_min_self_delegation("1000001"); },
+       "validator's self delegation must be greater than their minimum self delegation",
+       ErrSelfDelegationBelowMinimum},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    pb::MsgCreateValidator record = Valid();
+    c.change(record);
+    const auto result = Validate(record);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().text(), c.text);
+    EXPECT_TRUE(errors::Is(result.error(), c.kind));
+  }
+}
+
+TEST_F(ValidateTest, AddressOfAnotherPrefixCarriesTheCodecsText) {
+  pb::MsgCreateValidator record = Valid();
+  auto account = sdk::types::Bech32Codec("cosmos").BytesToString(Bytes(20, 0x5a));
+  ASSERT_TRUE(account.has_value());
+  record.set_validator_address(*account);
+  const auto want = val_codec_.StringToBytes(*account);
+  ASSERT_FALSE(want.has_value());
+  const auto result = Validate(record);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().text(), "invalid validator address: " + want.error().text() + ": invalid address");
+}
+
+TEST_F(ValidateTest, WhatPasses) {
+  using Change = void (*)(pb::MsgCreateValidator&);
+  struct Case {
+    const char* why;
+    Change change;
+  };
+  const Case cases[] = {
+      {"the road's message: 0.10 / 0.20 / 0.01, self delegation equal to the minimum",
+       [](pb::MsgCreateValidator&) {}},
+      {"three rates set to zero are not empty",
+       [](pb::MsgCreateValidator& m) {
+         m.mutable_commission()->set_rate("0");
+         m.mutable_commission()->set_max_rate("0");
+         m.mutable_commission()->set_max_change_rate("0");
+       }},
+      {"partly unset rates read as zero", [](pb::MsgCreateValidator& m) { m.mutable_commission()->clear_rate(); }},
+      {"a description of details alone",
+       [](pb::MsgCreateValidator& m) {
+         m.mutable_description()->Clear();
+         m.mutable_description()->set_details("d");
+       }},
+      {"description lengths are not looked at",
+       [](pb::MsgCreateValidator& m) { m.mutable_description()->set_moniker(std::string(71, 'm')); }},
+      {"the deprecated delegator address is not looked at",
+       [](pb::MsgCreateValidator& m) {
+         // Through reflection: the generated setter is marked deprecated.
+         m.GetReflection()->SetString(&m, m.GetDescriptor()->FindFieldByName("delegator_address"), "not an address");
+       }},
+      {"self delegation above the minimum", [](pb::MsgCreateValidator& m) { m.set_min_self_delegation("1"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    pb::MsgCreateValidator record = Valid();
+    c.change(record);
+    const auto result = Validate(record);
+    EXPECT_TRUE(result.has_value()) << result.error().text();
+  }
 }
 
 }  // namespace
