@@ -50,16 +50,14 @@ void Sha256Floor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-  for (int64_t n : kSizes) b->Arg(n);
-}
-
-BENCHMARK(Sha256Floor)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(MerkleRoot)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each size's floor runs right before its tree, so both see the same load on the machine.
+  for (int64_t n : kSizes) {
+    benchmark::RegisterBenchmark("Sha256Floor", Sha256Floor)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+    benchmark::RegisterBenchmark("MerkleRoot", MerkleRoot)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+  }
   benchmark::Initialize(&argc, argv);
   bench::BestReporter reporter(bench::BestReporter::CpuSecondsPerIteration);
   benchmark::RunSpecifiedBenchmarks(&reporter);
