@@ -1,5 +1,5 @@
 // Consensus public keys from outside: any bytes read as a protobuf PublicKey. A key that converts comes
-// back to the same message.
+// back to the message as it was read (unknown fields dropped, the last case given kept).
 #include <string>
 
 #include "consensus/crypto/encoding/encoding.h"
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto again = consensus::crypto::encoding::PubKeyToProto(**key);
   fuzz::Check(again.has_value(), "a key read from its message converts back");
+  message.DiscardUnknownFields();
   fuzz::Check(again->SerializeAsString() == message.SerializeAsString(), "a key converts back to the same message");
   (void)(*key)->Address();
   return 0;
