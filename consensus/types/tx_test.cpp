@@ -7,6 +7,7 @@
 #include "consensus/libs/json/json.h"
 #include "consensus/libs/protoio/protoio.h"
 #include "platform/hex.h"
+#include "tests/support/program_stop.h"
 
 namespace consensus::types {
 namespace {
@@ -63,8 +64,8 @@ TEST(Txs, OrdersByteWise) {
   txs.Swap(0, 3);
   EXPECT_EQ(txs[0], Text("\xff"));
   EXPECT_EQ(txs[3], Text("ab"));
-  EXPECT_THROW(txs.Swap(0, 4), platform::ProgramStop);
-  EXPECT_THROW((void)txs.Less(4, 0), platform::ProgramStop);
+  EXPECT_PROGRAM_STOP(txs.Swap(0, 4), "Txs.Swap: index 0 or 4 out of range for 4 transactions");
+  EXPECT_PROGRAM_STOP(txs.Less(4, 0), "Txs.Less: index 4 or 0 out of range for 4 transactions");
 }
 
 TEST(Txs, SharesTheBytesOfItsTransactions) {
@@ -146,8 +147,8 @@ TEST(TxProof, RefusesInItsOrder) {
 }
 
 TEST(TxProof, StopsForAnIndexOutsideTheList) {
-  EXPECT_THROW((void)Txs().Proof(0), platform::ProgramStop);
-  EXPECT_THROW((void)Numbered(3).Proof(3), platform::ProgramStop);
+  EXPECT_PROGRAM_STOP(Txs().Proof(0), "Txs.Proof: index 0 out of range for 0 transactions");
+  EXPECT_PROGRAM_STOP(Numbered(3).Proof(3), "Txs.Proof: index 3 out of range for 3 transactions");
 }
 
 TEST(TxProof, HasItsProtobufAndJsonForms) {

@@ -10,6 +10,8 @@
 #include "consensus/libs/json/json.h"
 #include "platform/hex.h"
 #include "platform/sha256.h"
+#include "tests/support/hex.h"
+#include "tests/support/program_stop.h"
 
 namespace consensus::crypto::merkle {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 using platform::Bytes;
 using platform::ByteView;
 
-Bytes Hex(std::string_view text) { return platform::hex::Decode(text).value(); }
+using tests::support::Hex;
 std::string Upper(ByteView bytes) { return platform::hex::EncodeUpper(bytes); }
 std::string Lower(ByteView bytes) {
   std::string out = Upper(bytes);
@@ -35,10 +37,10 @@ std::vector<Bytes> Items(size_t n, size_t size = 32) {
 }
 
 // The transparency-log tree of RFC 6962 has exactly this shape and these hashes.
-const std::vector<Bytes> kRfc6962Leaves = {
-    Hex(""),         Hex("00"),       Hex("10"),       Hex("2021"),     Hex("3031"),
-    Hex("40414243"), Hex("5051525354555657"), Hex("606162636465666768696a6b6c6d6e6f"),
-};
+std::vector<Bytes> Rfc6962Leaves() {
+  return {Hex(""),         Hex("00"),       Hex("10"),       Hex("2021"),     Hex("3031"),
+          Hex("40414243"), Hex("5051525354555657"), Hex("606162636465666768696a6b6c6d6e6f")};
+}
 
 TEST(MerkleTree, MatchesTheRfc6962Roots) {
   const char* roots[] = {
@@ -51,23 +53,25 @@ TEST(MerkleTree, MatchesTheRfc6962Roots) {
       "ddb89be403809e325750d3d263cd78929c2942b7942a34b77e122c9594a74c8c",
       "5dc9da79a70659a9ad559cb701ded9a2ab9d823aad2f4960cfe370eff4604328",
   };
+  const auto leaves = Rfc6962Leaves();
   for (size_t n = 1; n <= 8; ++n) {
     SCOPED_TRACE(n);
-    const std::span<const Bytes> items(kRfc6962Leaves.data(), n);
+    const std::span<const Bytes> items(leaves.data(), n);
     EXPECT_EQ(Lower(HashFromByteSlices(items)), roots[n - 1]);
     EXPECT_EQ(Lower(ProofsFromByteSlices(items).first), roots[n - 1]);
   }
 }
 
 TEST(MerkleTree, GivesTheRfc6962AuditPathSiblingFirst) {
-  auto [root, proofs] = ProofsFromByteSlices(kRfc6962Leaves);
+  const auto leaves = Rfc6962Leaves();
+  auto [root, proofs] = ProofsFromByteSlices(leaves);
   ASSERT_EQ(proofs.size(), 8u);
   const auto& aunts = proofs[0].aunts;
   ASSERT_EQ(aunts.size(), 3u);
   EXPECT_EQ(Lower(aunts[0]), "96a296d224f285c67bee93c30f8a309157f0daa35dc5b87e410b78630a09cfc7");
   EXPECT_EQ(Lower(aunts[1]), "5f083f0a1a33ca076a95279832580db3e0ef4584bdff1f54c8a360f50de3031e");
   EXPECT_EQ(Lower(aunts[2]), "6b47aaf29ee3c2af9af889bc1fb9254dabd31177f16232dd6aab035ca39bf6e4");
-  EXPECT_TRUE(proofs[0].Verify(ByteView(root), kRfc6962Leaves[0]).has_value());
+  EXPECT_TRUE(proofs[0].Verify(ByteView(root), leaves[0]).has_value());
 }
 
 TEST(MerkleTree, HasTheDocumentedRoots) {
@@ -113,7 +117,7 @@ TEST(MerkleTree, SplitsAtTheLargestPowerOfTwoBelow) {
   const std::pair<uint64_t, uint64_t> cases[] = {{2, 1}, {3, 2}, {4, 2}, {5, 4}, {8, 4}, {9, 8}, {1ull << 40, 1ull << 39},
                                                  {(1ull << 63) + 1, 1ull << 63}};
   for (const auto& [n, k] : cases) EXPECT_EQ(SplitPoint(n), k) << n;
-  EXPECT_THROW(SplitPoint(1), platform::ProgramStop);
+  EXPECT_PROGRAM_STOP(SplitPoint(1), "trying to split a tree of size 1");
 }
 
 TEST(MerkleTree, TakesViewsBytesAndHashesAlike) {
