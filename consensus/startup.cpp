@@ -1,6 +1,7 @@
 #include "consensus/startup.h"
 
 #include "consensus/crypto/ed25519/ed25519.h"
+#include "consensus/crypto/encoding/encoding.h"
 #include "consensus/crypto/hybrid/hybrid.h"
 #include "consensus/crypto/secp256k1/secp256k1.h"
 #include "consensus/crypto/sr25519/sr25519.h"
@@ -13,6 +14,7 @@ void RegisterAll() {
   crypto::ed25519::RegisterJsonNames();
   crypto::secp256k1::RegisterJsonNames();
   crypto::sr25519::RegisterJsonNames();
+  crypto::encoding::RegisterJsonNames();
 }
 
 }  // namespace

@@ -23,27 +23,35 @@ Bytes Frame(ByteView encoding) {
   return out;
 }
 
-Result<Bytes> MarshalDelimited(const google::protobuf::MessageLite& message) {
+namespace {
+
+// The deterministic encoding, after its length when `delimited`. The size is known first, so everything
+// goes into one buffer.
+Result<Bytes> Encode(const google::protobuf::MessageLite& message, bool delimited) {
   const size_t size = message.ByteSizeLong();
   if (size > static_cast<size_t>(std::numeric_limits<int>::max())) {
     return Error(fmt::format("{} exceeds the maximum protobuf size of 2GiB: {}", message.GetTypeName(), size));
   }
-  // The size is known first, so the length and the message go into one buffer.
-  Bytes out(size + platform::wire::kMaxVarintSize);
-  size_t written = 0;
+  Bytes out(size + (delimited ? platform::wire::VarintSize(size) : 0));
   {
     google::protobuf::io::ArrayOutputStream array(out.data(), static_cast<int>(out.size()));
     google::protobuf::io::CodedOutputStream stream(&array);
     stream.SetSerializationDeterministic(true);
-    stream.WriteVarint64(size);
+    if (delimited) stream.WriteVarint64(size);
     message.SerializeWithCachedSizes(&stream);
     stream.Trim();
-    if (stream.HadError()) return Error(fmt::format("failed to encode {}", message.GetTypeName()));
-    written = static_cast<size_t>(stream.ByteCount());
+    if (stream.HadError() || static_cast<size_t>(stream.ByteCount()) != out.size()) {
+      return Error(fmt::format("failed to encode {}", message.GetTypeName()));
+    }
   }
-  out.resize(written);
   return out;
 }
+
+}  // namespace
+
+Result<Bytes> MarshalDeterministic(const google::protobuf::MessageLite& message) { return Encode(message, false); }
+
+Result<Bytes> MarshalDelimited(const google::protobuf::MessageLite& message) { return Encode(message, true); }
 
 Result<ByteView> ReadDelimited(ByteView in, uint64_t max_size) {
   if (in.empty()) return Error("EOF");

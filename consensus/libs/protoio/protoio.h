@@ -1,4 +1,5 @@
-// consensus/libs/protoio/protoio.h — length-delimited protobuf frames: a varint length, then the message.
+// consensus/libs/protoio/protoio.h — deterministic protobuf encoding of consensus records, alone or in a
+// length-delimited frame: a varint length, then the message.
 #pragma once
 #include <google/protobuf/message_lite.h>
 
@@ -20,6 +21,10 @@ concept SelfCoding = requires(const M& message, M& target, platform::ByteView by
 
 // The frame around an encoding: the unsigned varint of its length, then the bytes.
 platform::Bytes Frame(platform::ByteView encoding);
+
+// The message's deterministic encoding (map entries in key order), the form consensus records are
+// hashed and signed in. Fails only for a message of 2 GiB or more.
+platform::Result<platform::Bytes> MarshalDeterministic(const google::protobuf::MessageLite& message);
 
 // The frame of the message's deterministic encoding.
 platform::Result<platform::Bytes> MarshalDelimited(const google::protobuf::MessageLite& message);

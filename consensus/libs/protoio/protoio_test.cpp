@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "platform/wire.h"
+#include "vyrop/test/aminojson.pb.h"
+
 namespace consensus::libs::protoio {
 namespace {
 
@@ -48,6 +51,27 @@ TEST(Protoio, BothWritingPathsGiveTheSameFrame) {
   auto hand = MarshalDelimited(Raw{platform::ToBytes(message.SerializeAsString())});
   ASSERT_TRUE(generated.has_value() && hand.has_value());
   EXPECT_EQ(*generated, *hand);
+}
+
+TEST(Protoio, EncodesMapsInKeyOrderWithOrWithoutAFrame) {
+  vyrop::test::aminojson::Mapped message;
+  for (const char* key : {"zeta", "alpha", "mid"}) (*message.mutable_counts())[key] = 1;
+  auto encoding = MarshalDeterministic(message);
+  ASSERT_TRUE(encoding.has_value());
+  // Each entry: field 1, length 1 + 1 + key, key field 1, value field 2 holding 1.
+  Bytes expected;
+  for (std::string_view key : {"alpha", "mid", "zeta"}) {
+    Bytes entry;
+    platform::wire::AppendDelimited(entry, 1, platform::AsBytes(key));
+    entry.insert(entry.end(), {0x10, 0x01});
+    platform::wire::AppendDelimited(expected, 1, entry);
+  }
+  EXPECT_EQ(*encoding, expected);
+
+  auto frame = MarshalDelimited(message);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(*frame, Frame(*encoding));
+  EXPECT_EQ(MarshalDeterministic(google::protobuf::BytesValue()).value(), Bytes{});
 }
 
 TEST(Protoio, ReadsBackWhatItWrote) {
