@@ -10,6 +10,12 @@ Error Error::Wrap(Error cause, std::string_view context) {
   return err;
 }
 
+Error Error::WithCause(std::string text, Error cause) {
+  Error err(std::move(text));
+  err.causes_.push_back(std::move(cause));
+  return err;
+}
+
 Error Error::Join(std::vector<Error> errors) {
   std::string text;
   for (const auto& e : errors) {

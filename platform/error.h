@@ -30,6 +30,9 @@ class Error {
 
   // "context: cause", keeping `cause` reachable for Is.
   static Error Wrap(Error cause, std::string_view context);
+  // An error of its own text that still wraps `cause` (reachable for Is), for texts that do not read
+  // "context: cause".
+  static Error WithCause(std::string text, Error cause);
   // The texts of `errors` joined by line feeds; each stays reachable for Is.
   static Error Join(std::vector<Error> errors);
 

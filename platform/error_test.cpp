@@ -16,6 +16,13 @@ TEST(Error, WrapPutsContextFirstAndKeepsIdentity) {
   EXPECT_FALSE(Is(Error("insufficient funds"), *kind));
 }
 
+TEST(Error, WithCauseKeepsItsOwnTextAndTheIdentityBelow) {
+  auto kind = std::make_shared<const ErrorKind>(ErrorKind{"sdk", 5, "insufficient funds"});
+  Error err = Error::WithCause("it errored insufficient funds", Error(kind));
+  EXPECT_EQ(err.text(), "it errored insufficient funds");
+  EXPECT_TRUE(Is(err, *kind));
+}
+
 TEST(Error, JoinSeparatesByLineFeedAndFindsEveryMember) {
   ErrorKind kind{"tx", 2, "d"};
   Error joined = Error::Join({Error("a"), Error(std::make_shared<const ErrorKind>(kind))});

@@ -224,6 +224,8 @@ TEST(MerkleProof, ComputeRootHashNamesWhyItCannot) {
   auto result = proof.ComputeRootHash();
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().text(), "ComputeRootHash errored invalid index 3 and/or total 3");
+  ASSERT_EQ(result.error().causes().size(), 1u);
+  EXPECT_EQ(result.error().causes()[0].text(), "invalid index 3 and/or total 3");
 }
 
 TEST(MerkleProof, ValidateBasicChecksSizesInOrder) {

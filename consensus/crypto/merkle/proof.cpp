@@ -93,7 +93,7 @@ Result<void> Proof::Verify(std::optional<ByteView> root_hash, ByteView leaf) con
 
 Result<Bytes> Proof::ComputeRootHash() const {
   auto computed = ComputeHashFromAunts(index, total, leaf_hash, aunts);
-  if (!computed) return Error("ComputeRootHash errored " + computed.error().text());
+  if (!computed) return Error::WithCause("ComputeRootHash errored " + computed.error().text(), computed.error());
   return computed;
 }
 
