@@ -166,6 +166,7 @@ Bytes ProtoCodec::MustMarshalJSON(const Message* message) const {
 Result<void> ProtoCodec::UnmarshalJSON(ByteView bytes, ProtoMessage* value) const {
   if (value == nullptr) return Error("cannot protobuf JSON decode unsupported type: <nil>");
   VYROP_TRY(platform::protojson::Unmarshal(platform::AsText(bytes), value->MutableProto(), ResolverOf(interfaceRegistry_.get())));
+  VYROP_TRY(types::CheckCustomTypes(value->Proto()));
   return types::UnpackInterfaces(*value, *interfaceRegistry_);
 }
 
