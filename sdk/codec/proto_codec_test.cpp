@@ -287,5 +287,38 @@ TEST(ProtoCodec, EveryDecoderRefusesIntegersAndDecimalsThatDoNotRead) {
   }
 }
 
+TEST(ProtoCodec, JSONFormsShowTheRecordAsTheBinaryEncoderWritesIt) {
+  const ProtoCodec cdc(Registry());
+  // A non-nullable coin stays in, with an amount of "0"; an unset decimal is zero.
+  const stakingpb::MsgDelegate empty;
+  EXPECT_EQ(Text(cdc.MarshalJSON(&empty)),
+            R"({"delegator_address":"","validator_address":"","amount":{"denom":"","amount":"0"}})");
+  EXPECT_EQ(Text(cdc.MarshalAminoJSON(empty)), R"({"type":"cosmos-sdk/MsgDelegate","value":{"amount":{"amount":"0"}}})");
+  EXPECT_EQ(Text(cdc.MarshalInterfaceJSON(types::MakeMsg(empty))),
+            R"({"@type":"/cosmos.staking.v1beta1.MsgDelegate","delegator_address":"","validator_address":"","amount":{"denom":"","amount":"0"}})");
+  const basepb::DecProto dec;
+  EXPECT_EQ(Text(cdc.MarshalJSON(&dec)), R"({"dec":"0"})");
+  EXPECT_EQ(Text(cdc.MarshalAminoJSON(dec)), R"({"dec":"0.000000000000000000"})");
+  // The record given is not changed.
+  EXPECT_FALSE(empty.has_amount());
+  EXPECT_TRUE(dec.dec().empty());
+
+  // Built, decoded from the encoder's bytes, or decoded from bytes that leave the amount out: one JSON.
+  stakingpb::MsgDelegate built;
+  built.set_delegator_address("a");
+  built.mutable_amount()->set_denom("uvyr");
+  types::ProtoValue<stakingpb::MsgDelegate> decoded;
+  ASSERT_TRUE(cdc.Unmarshal(*cdc.Marshal(built), decoded));
+  types::ProtoValue<stakingpb::MsgDelegate> sparse;
+  ASSERT_TRUE(cdc.Unmarshal(Bytes{0x0a, 0x01, 'a', 0x1a, 0x06, 0x0a, 0x04, 'u', 'v', 'y', 'r'}, sparse));
+  ASSERT_TRUE(sparse.record().amount().amount().empty());
+  const std::string want = R"({"delegator_address":"a","validator_address":"","amount":{"denom":"uvyr","amount":"0"}})";
+  const std::string want_amino = R"({"type":"cosmos-sdk/MsgDelegate","value":{"amount":{"amount":"0","denom":"uvyr"},"delegator_address":"a"}})";
+  for (const google::protobuf::Message* message : {static_cast<const google::protobuf::Message*>(&built), &decoded.Proto(), &sparse.Proto()}) {
+    EXPECT_EQ(Text(cdc.MarshalJSON(message)), want);
+    EXPECT_EQ(Text(cdc.MarshalAminoJSON(*message)), want_amino);
+  }
+}
+
 }  // namespace
 }  // namespace sdk::codec
