@@ -2,6 +2,7 @@
 
 #include "sdk/client/fallback_codec.h"
 #include "sdk/codec/legacy/legacy.h"
+#include "sdk/codec/types/marshal.h"
 #include "sdk/codec/types/options.h"
 #include "sdk/codec/unknownproto/unknownproto.h"
 #include "sdk/crypto/codec/codec.h"
@@ -26,6 +27,7 @@ void RegisterAll() {
   x::staking::types::RegisterErrors();
   x::slashing::types::RegisterErrors();
   codec::types::CheckGeneratedOptions();
+  codec::types::RegisterNumericChecks();
   types::EnableAddressCaching();
   types::SetCoinDenomRegex(types::DefaultCoinDenomRegex);
   crypto::types::bitarray::CompileCompactBitArrayPattern();

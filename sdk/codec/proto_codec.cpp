@@ -49,6 +49,15 @@ Result<void> Decode(const std::string& bytes, Message& message) {
 
 [[noreturn]] void Stop(const Error& err) { platform::fatal(err.text()); }
 
+// `message` itself when it is normalised, else a normalised copy kept in `copy`.
+const Message* Normalized(const Message& message, std::unique_ptr<Message>& copy) {
+  if (types::IsNormalized(message)) return &message;
+  copy.reset(message.New());
+  copy->CopyFrom(message);
+  types::Normalize(*copy);
+  return copy.get();
+}
+
 bool IsGenerated(const Message& message) {
   const Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(message.GetDescriptor());
   return prototype != nullptr && typeid(*prototype) == typeid(message);
@@ -105,7 +114,9 @@ Bytes AnyJSON(const std::string& typeURL, std::string_view inner, bool wellKnown
 }  // namespace
 
 Result<Bytes> ProtoMarshalJSON(const Message& message, const types::InterfaceRegistry* registry) {
-  auto json = platform::protojson::Marshal(message, ResolverOf(registry));
+  // Written in the form the binary encoder gives, so a record reads the same built or decoded.
+  std::unique_ptr<Message> copy;
+  auto json = platform::protojson::Marshal(*Normalized(message, copy), ResolverOf(registry));
   if (!json) return json.error();
   return platform::ToBytes(*json);
 }
@@ -166,6 +177,7 @@ Bytes ProtoCodec::MustMarshalJSON(const Message* message) const {
 Result<void> ProtoCodec::UnmarshalJSON(ByteView bytes, ProtoMessage* value) const {
   if (value == nullptr) return Error("cannot protobuf JSON decode unsupported type: <nil>");
   VYROP_TRY(platform::protojson::Unmarshal(platform::AsText(bytes), value->MutableProto(), ResolverOf(interfaceRegistry_.get())));
+  VYROP_TRY(types::CheckCustomTypes(value->Proto()));
   return types::UnpackInterfaces(*value, *interfaceRegistry_);
 }
 
@@ -229,11 +241,12 @@ Result<MsgSigners> ProtoCodec::GetMsgV1Signers(const ProtoMessage& value) const 
 }
 
 Result<Bytes> ProtoCodec::MarshalAminoJSON(const Message& message) const {
-  std::string bytes;
-  if (!message.SerializeToString(&bytes)) return Error("proto: cannot marshal " + message.GetTypeName());
+  // The binary encoder's form: non-nullable fields present, unset integers and decimals "0".
+  auto bytes = types::Marshal(message);
+  if (!bytes) return bytes.error();
   auto copy = NewMessageForURL("/" + message.GetDescriptor()->full_name(), *interfaceRegistry_->FileResolver());
   if (!copy) return copy.error();
-  VYROP_TRY(Decode(bytes, **copy));
+  VYROP_TRY(Decode(platform::ToString(*bytes), **copy));
   x::tx::signing::aminojson::EncoderOptions options;
   options.FileResolver = interfaceRegistry_->FileResolver();
   return x::tx::signing::aminojson::NewEncoder(options).Marshal(**copy);

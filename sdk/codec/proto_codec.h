@@ -58,7 +58,8 @@ class ProtoCodec final : public Codec {
   Result<void> UnpackAny(types::Any* any, const types::InterfaceSlot& target) const override;
 
   grpcProtoCodec GRPCCodec() const { return grpcProtoCodec(*this); }
-  // The legacy amino JSON form of a generated message, through the amino JSON encoder.
+  // The legacy amino JSON form of a generated message, through the amino JSON encoder. Like MarshalJSON it
+  // shows the record as the binary encoder writes it (normalised; see types/marshal.h).
   Result<Bytes> MarshalAminoJSON(const google::protobuf::Message& message) const;
 
  private:
@@ -69,8 +70,9 @@ inline std::unique_ptr<ProtoCodec> NewProtoCodec(std::shared_ptr<types::Interfac
   return std::make_unique<ProtoCodec>(std::move(registry));
 }
 
-// The protobuf JSON of `message` with Any types resolved through `registry` (the compiled types when
-// null).
+// The protobuf JSON of `message` as the binary encoder writes it (normalised: non-nullable fields present,
+// unset non-nullable integers and decimals "0"), with Any types resolved through `registry` (the compiled
+// types when null). `message` itself is left as it is.
 Result<Bytes> ProtoMarshalJSON(const google::protobuf::Message& message, const types::InterfaceRegistry* registry);
 
 }  // namespace sdk::codec

@@ -3,6 +3,9 @@
 #include <google/protobuf/any.pb.h>
 #include <gtest/gtest.h>
 
+#include "cosmos/base/v1beta1/coin.pb.h"
+#include "cosmos/staking/v1beta1/tx.pb.h"
+#include "platform/int256.h"
 #include "vyrop/test/aminojson.pb.h"
 #include "vyrop/test/msgservice.pb.h"
 
@@ -10,6 +13,8 @@ namespace sdk::codec {
 namespace {
 
 namespace t = vyrop::test::aminojson;
+namespace basepb = cosmos::base::v1beta1;
+namespace stakingpb = cosmos::staking::v1beta1;
 using vyrop::test::msgservice::MsgPing;
 
 std::shared_ptr<types::InterfaceRegistry> Registry() {
@@ -196,6 +201,123 @@ TEST(ProtoCodec, AminoJSONAndTheGRPCAdapter) {
   auto refused = grpc.Unmarshal(*wire, std::string("text"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text(), "codec: unknown proto type: cannot unmarshal type string");
+}
+
+std::string Pow2Text(unsigned bits, int64_t plus) {
+  return platform::int256::FormatDecimal((platform::int256::BigInt(1) << bits) + plus);
+}
+
+// 2^256 · 10^18 + plus: one past the largest decimal's wire form for plus = 0.
+std::string DecLimitText(int64_t plus) {
+  return platform::int256::FormatDecimal((platform::int256::BigInt(1) << 256) * platform::int256::Pow10(18) + plus);
+}
+
+TEST(ProtoCodec, EveryDecoderRefusesIntegersAndDecimalsThatDoNotRead) {
+  std::shared_ptr<types::InterfaceRegistry> registry = types::InterfaceRegistry::New();
+  registry->RegisterImplementations<types::Msg, stakingpb::MsgDelegate, stakingpb::MsgCreateValidator>();
+  const ProtoCodec cdc(registry);
+
+  struct Case { const char* why; std::shared_ptr<google::protobuf::Message> msg; const char* error; };
+  auto delegate = [](const std::string& amount) {
+    auto msg = std::make_shared<stakingpb::MsgDelegate>();
+    msg->mutable_amount()->set_denom("uvyr");
+    msg->mutable_amount()->set_amount(amount);
+    return msg;
+  };
+  auto rate = [](const std::string& wire) {
+    auto msg = std::make_shared<stakingpb::MsgCreateValidator>();
+    msg->mutable_commission()->set_max_rate(wire);
+    return msg;
+  };
+  auto self_delegation = [](const std::string& amount) {
+    auto msg = std::make_shared<stakingpb::MsgCreateValidator>();
+    msg->set_min_self_delegation(amount);
+    return msg;
+  };
+  const Case cases[] = {
+      {"no number", delegate("abc"), "invalid integer: abc"},
+      {"a fraction", delegate("1.5"), "invalid integer: 1.5"},
+      {"a plus sign", delegate("+1"), "invalid integer: +1"},
+      {"2^256", delegate(Pow2Text(256, 0)), "integer out of range; got: 257, max: 256"},
+      {"-2^256", delegate("-" + Pow2Text(256, 0)), "integer out of range; got: 257, max: 256"},
+      {"2^256 - 1", delegate(Pow2Text(256, -1)), nullptr},
+      {"leading zeros", delegate("007"), nullptr},
+      {"unset", delegate(""), nullptr},
+      {"an integer field of its own", self_delegation("1x"), "invalid integer: 1x"},
+      {"a decimal beyond the range", rate(DecLimitText(0)), "decimal out of range"},
+      {"a negative decimal beyond the range", rate("-" + DecLimitText(0)), "decimal out of range"},
+      {"the largest decimal", rate(DecLimitText(-1)), nullptr},
+      {"a decimal in its text form", rate("0.5"), "invalid decimal string: 0.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto expect = [&](const Result<void>& result, const char* how) {
+      SCOPED_TRACE(how);
+      if (c.error == nullptr) {
+        EXPECT_TRUE(result.has_value()) << result.error().text();
+      } else {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().text(), c.error);
+      }
+    };
+    const std::string wire = c.msg->SerializeAsString();
+    types::DynamicValue out(std::unique_ptr<google::protobuf::Message>(c.msg->New()));
+    expect(cdc.Unmarshal(platform::AsBytes(wire), out), "Unmarshal");
+
+    // Inside an Any: unpacked after the codec decoded its holder, or on its own.
+    t::Holder holder;
+    *holder.mutable_packed() = Pack(*c.msg);
+    HolderValue value;
+    expect(cdc.Unmarshal(platform::AsBytes(holder.SerializeAsString()), value), "Unmarshal of a holder");
+    types::Any any = types::Any::FromProto(Pack(*c.msg));
+    std::shared_ptr<ProtoMessage> msg;
+    expect(cdc.UnpackAny(&any, types::InterfaceSlot::For<types::Msg>(&msg)), "UnpackAny");
+
+    // The JSON mapping reads the same texts.
+    auto json = cdc.MarshalJSON(c.msg.get());
+    ASSERT_TRUE(json) << json.error().text();
+    types::DynamicValue from_json(std::unique_ptr<google::protobuf::Message>(c.msg->New()));
+    expect(cdc.UnmarshalJSON(*json, &from_json), "UnmarshalJSON");
+    std::unique_ptr<google::protobuf::Message> copy(c.msg->New());
+    copy->CopyFrom(*c.msg);
+    auto any_json = cdc.MarshalInterfaceJSON(std::make_shared<types::DynamicValue>(std::move(copy)));
+    ASSERT_TRUE(any_json) << any_json.error().text();
+    msg.reset();
+    expect(cdc.UnmarshalInterfaceJSON<types::Msg>(*any_json, &msg), "UnmarshalInterfaceJSON");
+  }
+}
+
+TEST(ProtoCodec, JSONFormsShowTheRecordAsTheBinaryEncoderWritesIt) {
+  const ProtoCodec cdc(Registry());
+  // A non-nullable coin stays in, with an amount of "0"; an unset decimal is zero.
+  const stakingpb::MsgDelegate empty;
+  EXPECT_EQ(Text(cdc.MarshalJSON(&empty)),
+            R"({"delegator_address":"","validator_address":"","amount":{"denom":"","amount":"0"}})");
+  EXPECT_EQ(Text(cdc.MarshalAminoJSON(empty)), R"({"type":"cosmos-sdk/MsgDelegate","value":{"amount":{"amount":"0"}}})");
+  EXPECT_EQ(Text(cdc.MarshalInterfaceJSON(types::MakeMsg(empty))),
+            R"({"@type":"/cosmos.staking.v1beta1.MsgDelegate","delegator_address":"","validator_address":"","amount":{"denom":"","amount":"0"}})");
+  const basepb::DecProto dec;
+  EXPECT_EQ(Text(cdc.MarshalJSON(&dec)), R"({"dec":"0"})");
+  EXPECT_EQ(Text(cdc.MarshalAminoJSON(dec)), R"({"dec":"0.000000000000000000"})");
+  // The record given is not changed.
+  EXPECT_FALSE(empty.has_amount());
+  EXPECT_TRUE(dec.dec().empty());
+
+  // Built, decoded from the encoder's bytes, or decoded from bytes that leave the amount out: one JSON.
+  stakingpb::MsgDelegate built;
+  built.set_delegator_address("a");
+  built.mutable_amount()->set_denom("uvyr");
+  types::ProtoValue<stakingpb::MsgDelegate> decoded;
+  ASSERT_TRUE(cdc.Unmarshal(*cdc.Marshal(built), decoded));
+  types::ProtoValue<stakingpb::MsgDelegate> sparse;
+  ASSERT_TRUE(cdc.Unmarshal(Bytes{0x0a, 0x01, 'a', 0x1a, 0x06, 0x0a, 0x04, 'u', 'v', 'y', 'r'}, sparse));
+  ASSERT_TRUE(sparse.record().amount().amount().empty());
+  const std::string want = R"({"delegator_address":"a","validator_address":"","amount":{"denom":"uvyr","amount":"0"}})";
+  const std::string want_amino = R"({"type":"cosmos-sdk/MsgDelegate","value":{"amount":{"amount":"0","denom":"uvyr"},"delegator_address":"a"}})";
+  for (const google::protobuf::Message* message : {static_cast<const google::protobuf::Message*>(&built), &decoded.Proto(), &sparse.Proto()}) {
+    EXPECT_EQ(Text(cdc.MarshalJSON(message)), want);
+    EXPECT_EQ(Text(cdc.MarshalAminoJSON(*message)), want_amino);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "consensus/libs/json/json.h"
 #include "platform/base64.h"
 #include "platform/json.h"
+#include "platform/rfc3339.h"
 
 namespace consensus::libs::json::detail {
 
@@ -50,6 +51,21 @@ platform::Result<void> AppendOwnJson(std::string& out, std::string_view json) {
     }
     out += c;
   }
+  return platform::Ok();
+}
+
+platform::Result<void> AppendTime(std::string& out, const proto::Timestamp& time) {
+  // The text has four digits of year: 0000-01-01T00:00:00Z to 9999-12-31T23:59:59.999999999Z.
+  constexpr int64_t kFirstSecond = -62167219200;
+  if (time.seconds < kFirstSecond || time.seconds > proto::kMaxTimestampSeconds) {
+    return platform::Error("Time.MarshalJSON: year outside of range [0,9999]");
+  }
+  if (time.nanos < 0 || time.nanos > 999999999) {
+    return platform::Error("Time.MarshalJSON: nanoseconds outside of range [0,999999999]");
+  }
+  out += '"';
+  out += platform::FormatRFC3339(time.seconds, time.nanos);
+  out += '"';
   return platform::Ok();
 }
 

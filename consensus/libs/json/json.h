@@ -6,6 +6,10 @@
 //   std::optional<T>, raw and smart pointers       null, or the value pointed to
 //   pointer (shared_ptr, unique_ptr, raw) to an    the interface rule: {"type":<registered name>,"value":...}
 //     abstract class
+//   consensus::proto::Timestamp (a point in time)  RFC 3339 in UTC: "2023-11-14T22:13:20.5Z", up to nine
+//                                                  fractional digits, trailing zeros and a zero fraction
+//                                                  dropped; years 0 to 9999 only. Its zero value (for
+//                                                  kOmitEmpty) is the zero time, 0001-01-01T00:00:00Z
 //   a type with MarshalJSON() (or a Marshaler      its own JSON text, validated and compacted with HTML-safe
 //     specialisation)                              escapes
 //   a type with JsonValue()                        written as the value JsonValue() returns (a byte-string key
@@ -17,10 +21,8 @@
 //   other std::vector, std::array                  [elements]
 //   maps                                           {members} in ascending key order; keys must be std::string
 //   a record with a static JsonFields()            {fields} in the order JsonFields() lists them
-// A point in time is written through its type's Marshaler (RFC 3339 in UTC, up to nine fractional digits,
-// trailing zeros dropped, "Z"). Floating-point values have no form here. A list that can be null is a
-// std::optional of the list. A record describes its fields with Field
-// (JSON name, optional kOmitEmpty) and Hidden (never written):
+// Floating-point values have no form here. A list that can be null is a std::optional of the list. A record
+// describes its fields with Field (JSON name, optional kOmitEmpty) and Hidden (never written):
 //
 //   struct Example {
 //     int64_t height = 0;
@@ -46,6 +48,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "consensus/proto/canonical.h"
 #include "platform/bytes.h"
 #include "platform/result.h"
 
@@ -139,8 +142,9 @@ struct Marshaler;
 // Encoding
 
 // The compact encoding. A registered value at the top level is wrapped in {"type","value"} like one
-// behind an interface. Errors: "map key must be string", "cannot encode unregistered type T", or the
-// error of a type's own JSON form; there is no output then.
+// behind an interface. Errors: "map key must be string", "cannot encode unregistered type T",
+// "Time.MarshalJSON: year outside of range [0,9999]", "Time.MarshalJSON: nanoseconds outside of range
+// [0,999999999]", or the error of a type's own JSON form; there is no output then.
 template <typename T>
 platform::Result<std::string> Marshal(const T& value);
 
@@ -158,6 +162,8 @@ void AppendString(std::string& out, std::string_view text);
 void AppendBase64(std::string& out, platform::ByteView bytes);
 // Validates `json` (one value) and appends it compacted, with <, >, &, U+2028 and U+2029 escaped in strings.
 platform::Result<void> AppendOwnJson(std::string& out, std::string_view json);
+// The RFC 3339 text of `time` as a JSON string.
+platform::Result<void> AppendTime(std::string& out, const proto::Timestamp& time);
 platform::Error Unregistered(std::string_view type_name);
 platform::Error MapKeyNotString();
 platform::Result<std::string> Reindent(std::string& compact, std::string_view prefix, std::string_view indent);
@@ -174,6 +180,9 @@ template <typename T, size_t N> struct IsArray<std::array<T, N>> : std::true_typ
 
 template <typename T>
 constexpr bool kPointerLike = std::is_pointer_v<T> || IsSmartPointer<T>::value;
+
+template <typename T>
+constexpr bool kTimePoint = std::is_same_v<T, proto::Timestamp>;
 
 template <typename T>
 using Pointee = std::remove_cv_t<std::remove_reference_t<decltype(*std::declval<const T&>())>>;
@@ -259,6 +268,8 @@ template <typename T>
 bool IsZero(const T& value) {
   if constexpr (IsOptional<T>::value || kPointerLike<T>) {
     return !value;
+  } else if constexpr (kTimePoint<T>) {
+    return value.seconds == proto::kMinTimestampSeconds && value.nanos == 0;
   } else if constexpr (HasJsonValue<T>) {
     return IsZero(value.JsonValue());
   } else if constexpr (Described<T>) {
@@ -334,6 +345,8 @@ platform::Result<void> EncodeValue(const T& value, std::string& out) {
     } else {
       return EncodeValue(*value, out);
     }
+  } else if constexpr (kTimePoint<T>) {
+    return AppendTime(out, value);
   } else if constexpr (HasMarshalJSON<T> || HasMarshaler<T>) {
     return EncodeOwn(value, out);
   } else if constexpr (HasJsonValue<T>) {

@@ -242,6 +242,76 @@ TEST(AminoJson, IndentsLikeTheStandardIndenter) {
   EXPECT_EQ(*prefixed, "{\n>\t\"n\": 5\n>}");
 }
 
+TEST(AminoJson, WritesPointsInTimeAsRFC3339InUTC) {
+  using proto::Timestamp;
+  struct Case { Timestamp time; const char* want; };
+  const Case cases[] = {
+      {{0, 0}, R"("1970-01-01T00:00:00Z")"},
+      {{1700000000, 500000000}, R"("2023-11-14T22:13:20.5Z")"},
+      {{1700000000, 120000000}, R"("2023-11-14T22:13:20.12Z")"},
+      {{1700000000, 1}, R"("2023-11-14T22:13:20.000000001Z")"},
+      {{-1, 999999999}, R"("1969-12-31T23:59:59.999999999Z")"},
+      {{proto::kMinTimestampSeconds, 0}, R"("0001-01-01T00:00:00Z")"},
+      {{-62167219200, 0}, R"("0000-01-01T00:00:00Z")"},
+      {{proto::kMaxTimestampSeconds, 999999999}, R"("9999-12-31T23:59:59.999999999Z")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    auto json = Marshal(c.time);
+    ASSERT_TRUE(json.has_value()) << json.error().text();
+    EXPECT_EQ(*json, c.want);
+  }
+
+  struct Bad { Timestamp time; const char* error; };
+  const Bad bad[] = {
+      {{-62167219201, 0}, "Time.MarshalJSON: year outside of range [0,9999]"},
+      {{proto::kMaxTimestampSeconds + 1, 0}, "Time.MarshalJSON: year outside of range [0,9999]"},
+      {{INT64_MIN, 0}, "Time.MarshalJSON: year outside of range [0,9999]"},
+      {{0, -1}, "Time.MarshalJSON: nanoseconds outside of range [0,999999999]"},
+      {{0, 1000000000}, "Time.MarshalJSON: nanoseconds outside of range [0,999999999]"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.time.seconds);
+    const std::vector<Timestamp> inside = {{0, 0}, c.time};
+    for (const auto& json : {Marshal(c.time), Marshal(inside)}) {
+      ASSERT_FALSE(json.has_value());
+      EXPECT_EQ(json.error().text(), c.error);
+    }
+  }
+}
+
+TEST(AminoJson, PointsInTimeInRecords) {
+  struct Stamped {
+    proto::Timestamp time;
+    proto::Timestamp maybe;
+    std::optional<proto::Timestamp> absent;
+    std::vector<proto::Timestamp> list;
+    static auto JsonFields() {
+      return std::tuple{Field("time", &Stamped::time), Field("maybe", &Stamped::maybe, kOmitEmpty),
+                        Field("absent", &Stamped::absent), Field("list", &Stamped::list, kOmitEmpty)};
+    }
+  };
+  struct Case { Stamped value; const char* want; };
+  const proto::Timestamp zero{proto::kMinTimestampSeconds, 0};
+  const Case cases[] = {
+      // The zero time is the empty value; the Unix epoch is not.
+      {{zero, zero, std::nullopt, {}}, R"({"time":"0001-01-01T00:00:00Z","absent":null})"},
+      {{{0, 0}, {0, 0}, proto::Timestamp{1, 0}, {{2, 30}}},
+       R"({"time":"1970-01-01T00:00:00Z","maybe":"1970-01-01T00:00:00Z","absent":"1970-01-01T00:00:01Z",)"
+       R"("list":["1970-01-01T00:00:02.00000003Z"]})"},
+      {{{0, 0}, {proto::kMinTimestampSeconds, 1}, std::nullopt, {}},
+       R"({"time":"1970-01-01T00:00:00Z","maybe":"0001-01-01T00:00:00.000000001Z","absent":null})"},
+  };
+  for (const auto& c : cases) {
+    auto json = Marshal(c.value);
+    ASSERT_TRUE(json.has_value()) << json.error().text();
+    EXPECT_EQ(*json, c.want);
+  }
+  auto indented = MarshalIndent(cases[0].value, "", "  ");
+  ASSERT_TRUE(indented.has_value());
+  EXPECT_EQ(*indented, "{\n  \"time\": \"0001-01-01T00:00:00Z\",\n  \"absent\": null\n}");
+}
+
 TEST_F(Registered, RegistrationMisuseStopsTheProgram) {
   struct Fresh {
     static auto JsonFields() { return std::tuple{}; }

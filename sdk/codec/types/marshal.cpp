@@ -9,6 +9,8 @@
 
 #include "platform/error.h"
 #include "sdk/codec/types/options.h"
+#include "sdk/types/math/dec.h"
+#include "sdk/types/math/int.h"
 
 namespace sdk::codec::types {
 namespace {
@@ -22,6 +24,18 @@ using platform::Error;
 using platform::Result;
 
 constexpr std::string_view kZero = "0";
+
+Result<void> CheckInt(std::string_view text) {
+  auto value = ::sdk::types::Int::Unmarshal(text);
+  if (!value) return value.error();
+  return platform::Ok();
+}
+
+Result<void> CheckDec(std::string_view text) {
+  auto value = ::sdk::types::Dec::Unmarshal(text);
+  if (!value) return value.error();
+  return platform::Ok();
+}
 
 std::map<std::string, CustomTypeCheck, std::less<>>& Checks() {
   static std::map<std::string, CustomTypeCheck, std::less<>> checks;
@@ -78,6 +92,12 @@ bool Walk(const Message& view, Message* edit) {
   return changed;
 }
 
+}  // namespace
+
+void Normalize(Message& message) { Walk(message, &message); }
+
+bool IsNormalized(const Message& message) { return !Walk(message, nullptr); }
+
 Result<void> CheckCustomTypes(const Message& message) {
   const auto* desc = message.GetDescriptor();
   const Reflection* refl = message.GetReflection();
@@ -108,12 +128,6 @@ Result<void> CheckCustomTypes(const Message& message) {
   }
   return platform::Ok();
 }
-
-}  // namespace
-
-void Normalize(Message& message) { Walk(message, &message); }
-
-bool IsNormalized(const Message& message) { return !Walk(message, nullptr); }
 
 Result<Bytes> Marshal(const Message& message) {
   const Message* source = &message;
@@ -150,6 +164,11 @@ void RegisterCustomTypeCheck(std::string_view custom_type, CustomTypeCheck check
   if (!Checks().emplace(std::string(custom_type), check).second) {
     platform::fatal("a check for custom type " + std::string(custom_type) + " is already registered");
   }
+}
+
+void RegisterNumericChecks() {
+  RegisterCustomTypeCheck(kIntCustomType, &CheckInt);
+  RegisterCustomTypeCheck(kDecCustomType, &CheckDec);
 }
 
 }  // namespace sdk::codec::types

@@ -299,9 +299,14 @@ class DescriptorPolicy {
                                 platform::quote(WireTypeName(tag.type)));
   }
 
-  Result<std::optional<Nested>> NestedOf(const FieldDescriptor& field, const wire::Tag&, ByteView value) const {
+  Result<std::optional<Nested>> NestedOf(const FieldDescriptor& field, const wire::Tag& tag, ByteView value) const {
     const Descriptor* type = field.message_type();
     if (type == nullptr) return std::optional<Nested>();
+    // A message written as anything but a length-delimited value has no nested bytes to check, and the
+    // decoder would drop it unseen.
+    if (field.type() == FieldDescriptor::TYPE_MESSAGE && tag.type != static_cast<uint8_t>(wire::WireType::kBytes)) {
+      return Error(fmt::format("length prefix > len(fieldBytes) for nested message: {}", field.full_name()));
+    }
     if (type->is_placeholder()) {
       auto resolved = files_.FindDescriptorByName(type->full_name());
       if (!resolved) {

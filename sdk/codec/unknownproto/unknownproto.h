@@ -79,10 +79,11 @@ platform::Result<bool> RejectUnknownFields(platform::ByteView bytes, const googl
                                            bool allow_unknown_non_criticals, const Resolver& resolver);
 
 // The descriptor check: `bytes` against `desc`, nested message types and the types of Any values found
-// by full name through `files` (an Any's type URL without one leading "/"). Wire types of known fields
-// are not compared with their types. An unknown field is ErrUnknownField wrapped with
-// "%s: {TagNum: %d, WireType:%q}"; other failures are plain texts as above, plus
-// "could not resolve placeholder descriptor: %v: %w" and
+// by full name through `files` (an Any's type URL without one leading "/"). Wire types of known scalar
+// fields are not compared with their types; a message field that is not length-delimited fails with
+// "length prefix > len(fieldBytes) for nested message: %v" (the field's full name). An unknown field is
+// ErrUnknownField wrapped with "%s: {TagNum: %d, WireType:%q}"; other failures are plain texts as above,
+// plus "could not resolve placeholder descriptor: %v: %w" and
 // "could not consume length prefix fieldBytes for nested message: %v: %w", and the resolver's errors.
 platform::Result<bool> RejectUnknownFieldsByDescriptor(platform::ByteView bytes, const google::protobuf::Descriptor& desc,
                                                        bool allow_unknown_non_criticals,

@@ -354,8 +354,26 @@ TEST(UnknownProto, DescriptorCheck) {
   EXPECT_TRUE(*non_critical);
   EXPECT_FALSE(RejectUnknownFieldsByDescriptor(Field(1030, WireType::kVarint), body, false, *files).has_value());
 
-  // Wire types of known fields are not compared: a memo written as a varint passes.
+  // Wire types of known scalar fields are not compared: a memo written as a varint passes.
   EXPECT_TRUE(RejectUnknownFieldsByDescriptor(Field(2, WireType::kVarint), body, false, *files).has_value());
+
+  // A message field must be length-delimited, at the top and inside an Any alike.
+  struct Case { Bytes input; const char* field; };
+  const Case mismatched[] = {
+      {{0x28, 0x07}, "cosmos.tx.v1beta1.TxBody.timeout_timestamp"},
+      {{0x28, 0x00}, "cosmos.tx.v1beta1.TxBody.timeout_timestamp"},
+      {Field(5, WireType::kFixed64), "cosmos.tx.v1beta1.TxBody.timeout_timestamp"},
+      {Field(5, WireType::kFixed32), "cosmos.tx.v1beta1.TxBody.timeout_timestamp"},
+      {Field(1, WireType::kVarint), "cosmos.tx.v1beta1.TxBody.messages"},
+      {Delimited(1, AnyOf("/vyrop.test.Nest", Field(4, WireType::kVarint))), "vyrop.test.Nest.scalars"},
+  };
+  for (const auto& c : mismatched) {
+    SCOPED_TRACE(c.field);
+    auto refused = RejectUnknownFieldsByDescriptor(c.input, body, true, *files);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().text(), std::string("length prefix > len(fieldBytes) for nested message: ") + c.field);
+  }
+  EXPECT_TRUE(RejectUnknownFieldsByDescriptor(Delimited(5, {}), body, false, *files).has_value());
 
   // Any values are found by name through the files, one leading "/" dropped or none.
   const Bytes scalars_with_unknown = Field(99, WireType::kVarint);

@@ -6,11 +6,14 @@
 #include "cosmos/distribution/v1beta1/tx.pb.h"
 #include "cosmos/slashing/v1beta1/tx.pb.h"
 #include "cosmos/staking/v1beta1/tx.pb.h"
+#include "cosmos/tx/v1beta1/tx.pb.h"
+#include "platform/int256.h"
 #include "sdk/codec/proto_codec.h"
 #include "sdk/codec/types/marshal.h"
 #include "sdk/crypto/keys/hybrid/hybrid.h"
 #include "sdk/std/std.h"
 #include "sdk/types/bech32_codec.h"
+#include "sdk/types/errors/errors.h"
 #include "sdk/types/math/coin_proto.h"
 #include "sdk/types/math/dec.h"
 #include "sdk/types/tx/sign_doc.h"
@@ -166,6 +169,92 @@ TEST(OperatorTransactions, RoundTripThroughTheCheckedDecoder) {
     const auto sigs = (*decoded)->GetSignaturesV2();
     ASSERT_TRUE(sigs.has_value()) << sigs.error().text();
     EXPECT_TRUE(sigs->front().PubKey->Equals(*key));
+  }
+}
+
+// A transaction whose body carries `msg` and whose fee is `fee_amount` uvyr, both texts as they are.
+cosmos::tx::v1beta1::Tx RawTx(const google::protobuf::Message& msg, const std::string& fee_amount) {
+  cosmos::tx::v1beta1::Tx tx;
+  auto* any = tx.mutable_body()->add_messages();
+  any->set_type_url("/" + msg.GetDescriptor()->full_name());
+  any->set_value(platform::ToString(*codec::types::Marshal(msg)));
+  auto* fee = tx.mutable_auth_info()->mutable_fee()->add_amount();
+  fee->set_denom("uvyr");
+  fee->set_amount(fee_amount);
+  return tx;
+}
+
+Bytes Encoded(const cosmos::tx::v1beta1::Tx& tx) {
+  cosmos::tx::v1beta1::TxRaw raw;
+  raw.set_body_bytes(platform::ToString(*codec::types::Marshal(tx.body())));
+  raw.set_auth_info_bytes(platform::ToString(*codec::types::Marshal(tx.auth_info())));
+  return *codec::types::Marshal(raw);
+}
+
+TEST(OperatorTransactions, BothDecodersRefuseAmountsAndRatesThatDoNotRead) {
+  const auto cdc = OperatorCodec();
+  const std::string two_256 = platform::int256::FormatDecimal(platform::int256::BigInt(1) << 256);
+  const std::string dec_limit =
+      platform::int256::FormatDecimal((platform::int256::BigInt(1) << 256) * platform::int256::Pow10(18));
+  auto send = [](const std::string& amount, const std::string& fee = "100") {
+    bankpb::MsgSend msg;
+    msg.set_from_address(kAccount);
+    msg.set_to_address(kRecipient);
+    *msg.add_amount() = Uvyr(1);
+    msg.mutable_amount(0)->set_amount(amount);
+    return RawTx(msg, fee);
+  };
+  auto delegate = [](const std::string& amount) {
+    stakingpb::MsgDelegate msg;
+    msg.set_delegator_address(kAccount);
+    msg.set_validator_address(kOperator);
+    *msg.mutable_amount() = Uvyr(1);
+    msg.mutable_amount()->set_amount(amount);
+    return RawTx(msg, "100");
+  };
+  auto create = [](const std::string& max_rate, const std::string& min_self_delegation) {
+    stakingpb::MsgCreateValidator msg;
+    msg.set_validator_address(kOperator);
+    msg.mutable_commission()->set_rate(DecWire("0.10"));
+    msg.mutable_commission()->set_max_rate(max_rate);
+    msg.mutable_commission()->set_max_change_rate(DecWire("0.01"));
+    msg.set_min_self_delegation(min_self_delegation);
+    *msg.mutable_value() = Uvyr(1000000);
+    return RawTx(msg, "100");
+  };
+  struct Case { const char* why; cosmos::tx::v1beta1::Tx tx; const char* error; };
+  const Case cases[] = {
+      {"a sent amount that is no number", send("abc"), "invalid integer: abc"},
+      {"a sent amount with a fraction", send("1.5"), "invalid integer: 1.5"},
+      {"a sent amount of 2^256", send(two_256), "integer out of range; got: 257, max: 256"},
+      {"a delegated amount of 2^256", delegate(two_256), "integer out of range; got: 257, max: 256"},
+      {"a fee amount that is no number", send("5", "abc"), "invalid integer: abc"},
+      {"a commission rate beyond the decimal range", create(dec_limit, "1"), "decimal out of range"},
+      {"a minimum self-delegation with a fraction", create(DecWire("0.20"), "1.5"), "invalid integer: 1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto binary = DecodeTx(cdc, Encoded(c.tx));
+    ASSERT_FALSE(binary.has_value());
+    EXPECT_TRUE(::sdk::types::errors::Is(binary.error(), ::sdk::types::errors::ErrTxDecode));
+    EXPECT_EQ(binary.error().text(), std::string(c.error) + ": tx parse error");
+
+    const auto json = cdc->MarshalJSON(&c.tx);
+    ASSERT_TRUE(json.has_value()) << json.error().text();
+    const auto from_json = DecodeTxJSON(cdc, *json);
+    ASSERT_FALSE(from_json.has_value());
+    EXPECT_EQ(from_json.error().text(), std::string(c.error) + ": tx parse error");
+  }
+
+  // The largest amount passes, and the decoded message holds it.
+  const std::string largest = platform::int256::FormatDecimal((platform::int256::BigInt(1) << 256) - 1);
+  const auto largest_tx = send(largest);
+  for (const auto& decoded : {DecodeTx(cdc, Encoded(largest_tx)), DecodeTxJSON(cdc, *cdc->MarshalJSON(&largest_tx))}) {
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
+    const auto msgs = (*decoded)->GetMsgs();
+    ASSERT_TRUE(msgs.has_value()) << msgs.error().text();
+    ASSERT_EQ(msgs->size(), 1u);
+    EXPECT_EQ(codec::types::RecordAs<bankpb::MsgSend>(*msgs->front())->amount(0).amount(), largest);
   }
 }
 
