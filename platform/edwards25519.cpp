@@ -94,7 +94,7 @@ struct FieldInternals {
 
   // A square root of u/v when there is one. The root is found as (u v^3) (u v^7)^((p-5)/8), which is
   // either the root, or the root times sqrt(-1), or nothing when u/v is not a square.
-  static std::optional<FieldElement> SqrtRatio(const FieldElement& u, const FieldElement& v) {
+  [[gnu::flatten]] static std::optional<FieldElement> SqrtRatio(const FieldElement& u, const FieldElement& v) {
     const FieldElement v3 = v.Square() * v;
     const FieldElement v7 = v3.Square() * v;
     FieldElement x = u * v3 * Pow22523(u * v7);
@@ -181,7 +181,7 @@ FieldElement FieldElement::Square() const {
   return FieldInternals::Make(FieldInternals::CarryWide(r));
 }
 
-FieldElement FieldElement::Invert() const {
+[[gnu::flatten]] FieldElement FieldElement::Invert() const {
   // x^(p - 2) = x^(2^255 - 21).
   FieldElement x250, x11;
   FieldInternals::Pow250(*this, x250, x11);
@@ -521,8 +521,9 @@ Point Point::MulByCofactor() const {
 bool Point::IsIdentity() const { return x_.IsZero() && y_ == z_; }
 
 // Straus's method: one shared chain of doublings, and at each bit the non-zero signed digits of every
-// scalar add or subtract the matching odd multiple of their point.
-Point MultiScalarMulVartime(const Scalar& base_scalar, std::span<const Scalar> scalars,
+// scalar add or subtract the matching odd multiple of their point. Flattened: with the field operations
+// called out of line, verification took half again as long.
+[[gnu::flatten]] Point MultiScalarMulVartime(const Scalar& base_scalar, std::span<const Scalar> scalars,
                             std::span<const Point> points) {
   using I = PointInternals;
   if (scalars.size() != points.size()) fatal("edwards25519: scalars and points differ in number");
