@@ -395,12 +395,6 @@ struct PointInternals {
     return {sum - y, y, z, zz2 - z};
   }
 
-  static Affine ToAffine(const Point& p) {
-    const FieldElement inv = p.z_.Invert();
-    const FieldElement x = p.x_ * inv, y = p.y_ * inv;
-    return {y + x, y - x, x * y * kD2};
-  }
-
   // Signed digits d_i with sum d_i 2^i equal to the scalar, each zero or odd with |d_i| < 2^(w-1), and
   // at least w - 1 zeros after every non-zero digit (the width-w non-adjacent form).
   static std::array<int8_t, 256> NonAdjacentForm(const Scalar& s, int w) {
@@ -444,16 +438,30 @@ struct PointInternals {
     return table;
   }
 
+  // Built on first use, which a one-shot process pays in full: one shared inversion for all the
+  // points (Montgomery's trick) instead of one each.
   static const std::array<Affine, 1 << (kBaseWidth - 2)>& BaseTable() {
     static const auto table = [] {
-      std::array<Affine, 1 << (kBaseWidth - 2)> t;
+      constexpr size_t kCount = 1 << (kBaseWidth - 2);
+      std::array<Point, kCount> points;
       const Point& b = Point::Base();
       const Cached b2 = ToCached(b.Double());
-      Point current = b;
-      t[0] = ToAffine(current);
-      for (size_t i = 1; i < t.size(); ++i) {
-        current = ToExtended(Add(current, b2));
-        t[i] = ToAffine(current);
+      points[0] = b;
+      for (size_t i = 1; i < kCount; ++i) points[i] = ToExtended(Add(points[i - 1], b2));
+      // prefix[i] = z_0 ... z_(i-1); then walk back with the inverse of the whole product.
+      std::array<FieldElement, kCount> prefix;
+      FieldElement product = FieldElement::One();
+      for (size_t i = 0; i < kCount; ++i) {
+        prefix[i] = product;
+        product = product * points[i].z_;
+      }
+      FieldElement inverse = product.Invert();
+      std::array<Affine, kCount> t;
+      for (size_t i = kCount; i-- > 0;) {
+        const FieldElement inv_z = inverse * prefix[i];
+        inverse = inverse * points[i].z_;
+        const FieldElement x = points[i].x_ * inv_z, y = points[i].y_ * inv_z;
+        t[i] = {y + x, y - x, x * y * kD2};
       }
       return t;
     }();
