@@ -181,7 +181,7 @@ BENCHMARK(HybridGenerateKey)->Repetitions(3);
 BENCHMARK(HybridSign)->MinTime(1.0)->Repetitions(3);
 BENCHMARK(HybridVerify)->Repetitions(3);
 BENCHMARK(HybridParsePrivate)->Repetitions(3);
-// Interleaved so that both see the same load on a shared machine.
+// One after the other, so that both run under about the same load on a shared machine.
 BENCHMARK(HybridEd25519Half)->Repetitions(5);
 BENCHMARK(SodiumEd25519Verify)->Repetitions(5);
 

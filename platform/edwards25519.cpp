@@ -530,9 +530,9 @@ bool Point::IsIdentity() const { return x_.IsZero() && y_ == z_; }
 
 // Straus's method: one shared chain of doublings, and at each bit the non-zero signed digits of every
 // scalar add or subtract the matching odd multiple of their point. Flattened: with the field operations
-// called out of line, verification took half again as long.
+// called out of line, verification took nearly twice as long.
 [[gnu::flatten]] Point MultiScalarMulVartime(const Scalar& base_scalar, std::span<const Scalar> scalars,
-                            std::span<const Point> points) {
+                                             std::span<const Point> points) {
   using I = PointInternals;
   if (scalars.size() != points.size()) fatal("edwards25519: scalars and points differ in number");
   const size_t n = points.size();
