@@ -1,15 +1,20 @@
 // ML-DSA-65 and the hybrid scheme on top of it: key generation, signing and verification, on the vector code
-// and on the portable code, with the Keccak permutations underneath. The summary gives cycles per
-// operation next to the FIPS 204 reference implementations' figures on this machine class.
+// and on the portable code, with the Keccak permutations underneath; and the Ed25519 half of hybrid
+// verification against libsodium's verification of the same signatures. The summary gives what this run
+// measured, nothing else.
 #include <benchmark/benchmark.h>
+#include <sodium.h>
 
+#include <array>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "bench/best_reporter.h"
+#include "platform/ed25519.h"
 #include "platform/keccak.h"
 #include "platform/mldsa65.h"
 #include "security/hybrid/keys.h"
@@ -103,6 +108,61 @@ void HybridVerify(benchmark::State& state) {
   }
 }
 
+// Hybrid signatures by several keys over their transcripts: what the Ed25519 half of Verify checks.
+struct Ed25519Half {
+  std::array<uint8_t, platform::ed25519::kPublicKeyBytes> key;
+  Bytes transcript;
+  Bytes signature;  // the Ed25519 half only
+};
+
+constexpr size_t kHalfSigners = 16;
+
+const std::vector<Ed25519Half>& Ed25519Halves() {
+  static const auto halves = [] {
+    std::vector<Ed25519Half> out;
+    for (size_t i = 0; i < kHalfSigners; ++i) {
+      const auto pair = *security::hybrid::GenerateKey(SecureRandom());
+      Bytes message(kMessage.size(), static_cast<uint8_t>(i));
+      const Bytes sig = *security::hybrid::Sign(pair.private_key, "vyr-lab-test-1", "transaction", message);
+      Ed25519Half half;
+      half.key = pair.public_key.classical;
+      half.transcript = *security::hybrid::Transcript(pair.public_key, "vyr-lab-test-1", "transaction", message);
+      half.signature.assign(sig.begin() + 1, sig.begin() + 1 + platform::ed25519::kSignatureBytes);
+      out.push_back(std::move(half));
+    }
+    return out;
+  }();
+  return halves;
+}
+
+// Per signature: each iteration checks all kHalfSigners of them.
+void HybridEd25519Half(benchmark::State& state) {
+  const auto& halves = Ed25519Halves();
+  for (auto _ : state) {
+    for (const auto& h : halves) {
+      if (!platform::ed25519::Verify(h.key, h.transcript, h.signature)) {
+        state.SkipWithError("an Ed25519 half did not verify");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kHalfSigners));
+}
+
+void SodiumEd25519Verify(benchmark::State& state) {
+  const auto& halves = Ed25519Halves();
+  for (auto _ : state) {
+    for (const auto& h : halves) {
+      if (crypto_sign_verify_detached(h.signature.data(), h.transcript.data(), h.transcript.size(),
+                                      h.key.data()) != 0) {
+        state.SkipWithError("libsodium refused an Ed25519 half");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kHalfSigners));
+}
+
 void HybridParsePrivate(benchmark::State& state) {
   const Bytes envelope = *HybridKey().private_key.MarshalPrivate();
   for (auto _ : state) benchmark::DoNotOptimize(security::hybrid::ParsePrivate(envelope));
@@ -121,11 +181,18 @@ BENCHMARK(HybridGenerateKey)->Repetitions(3);
 BENCHMARK(HybridSign)->MinTime(1.0)->Repetitions(3);
 BENCHMARK(HybridVerify)->Repetitions(3);
 BENCHMARK(HybridParsePrivate)->Repetitions(3);
+// One after the other, so that both run under about the same load on a shared machine.
+BENCHMARK(HybridEd25519Half)->Repetitions(5);
+BENCHMARK(SodiumEd25519Verify)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   security::hybrid::CompileChainIdRule();
+  if (sodium_init() < 0) {
+    std::cout << "libsodium failed to initialise" << std::endl;
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   bench::BestReporter reporter;  // CPU time: less hurt by a busy machine
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -133,23 +200,33 @@ int main(int argc, char** argv) {
   const double hz = benchmark::CPUInfo::Get().cycles_per_second;
   auto kcycles = [&](const std::string& name) { return reporter.Best(name) * hz / 1e3; };
   auto micros = [&](const std::string& name) { return reporter.Best(name) * 1e6; };
-  std::cout << fmt::format("cycles of CPU time at {:.2f} GHz (fastest of 3 repetitions)\n", hz / 1e9)
-            << fmt::format("ML-DSA-65 keygen / sign / verify, vector code:   {:.0f}k / {:.0f}k / {:.0f}k cycles"
-                           " (AVX2 reference about 145k / 329k / 151k)\n",
-                           kcycles("MlDsa65KeyGen/1"), kcycles("MlDsa65Sign/1"),
-                           kcycles("MlDsa65Verify/1"))
-            << fmt::format("ML-DSA-65 keygen / sign / verify, portable code: {:.0f}k / {:.0f}k / {:.0f}k cycles"
-                           " (portable reference about 570k / 2100k / 595k)\n",
-                           kcycles("MlDsa65KeyGen/0"), kcycles("MlDsa65Sign/0"),
-                           kcycles("MlDsa65Verify/0"))
+  std::cout << fmt::format("cycles of CPU time at {:.2f} GHz (fastest of the repetitions)\n", hz / 1e9)
+            << fmt::format("ML-DSA-65 keygen / sign / verify, vector code:   {:.0f}k / {:.0f}k / {:.0f}k cycles\n",
+                           kcycles("MlDsa65KeyGen/1"), kcycles("MlDsa65Sign/1"), kcycles("MlDsa65Verify/1"))
+            << fmt::format("ML-DSA-65 keygen / sign / verify, portable code: {:.0f}k / {:.0f}k / {:.0f}k cycles\n",
+                           kcycles("MlDsa65KeyGen/0"), kcycles("MlDsa65Sign/0"), kcycles("MlDsa65Verify/0"))
             << fmt::format("hybrid GenerateKey / Sign / Verify / ParsePrivate: {:.0f} / {:.0f} / {:.0f} / {:.0f} us"
                            " ({:.0f}k / {:.0f}k / {:.0f}k / {:.0f}k cycles)\n",
                            micros("HybridGenerateKey"), micros("HybridSign"), micros("HybridVerify"),
-                           micros("HybridParsePrivate"), kcycles("HybridGenerateKey"),
-                           kcycles("HybridSign"), kcycles("HybridVerify"),
-                           kcycles("HybridParsePrivate"))
-            << fmt::format("Keccak-f[1600] one / four at once: {:.0f} / {:.0f} cycles", kcycles("KeccakPermute") * 1e3,
-                           kcycles("KeccakPermute4") * 1e3)
-            << std::endl;
+                           micros("HybridParsePrivate"), kcycles("HybridGenerateKey"), kcycles("HybridSign"),
+                           kcycles("HybridVerify"), kcycles("HybridParsePrivate"))
+            << fmt::format("Keccak-f[1600] one / four at once: {:.0f} / {:.0f} cycles\n",
+                           kcycles("KeccakPermute") * 1e3, kcycles("KeccakPermute4") * 1e3);
+  // Both loops check the same kHalfSigners signatures per iteration.
+  const double half = reporter.Best("HybridEd25519Half") / kHalfSigners;
+  const double sodium = reporter.Best("SodiumEd25519Verify") / kHalfSigners;
+  const double verify = reporter.Best("HybridVerify");
+  if (half <= 0 || sodium <= 0 || verify <= 0) {
+    std::cout << "hybrid Ed25519 half / libsodium verify: not measured" << std::endl;
+    return 1;
+  }
+  const double ratio = half / sodium;
+  std::cout << fmt::format("hybrid Ed25519 half: {:.1f} us, libsodium crypto_sign_verify_detached: {:.1f} us per"
+                           " signature over the same transcripts and keys\n",
+                           half * 1e6, sodium * 1e6)
+            << fmt::format("hybrid Ed25519 half / libsodium verify: {:.2f}x (target <= 1.00x){}; whole hybrid"
+                           " Verify: {:.1f} us\n",
+                           ratio, ratio <= 1.0 ? "" : "  ABOVE TARGET", verify * 1e6)
+            << std::flush;
   return 0;
 }

@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
   const double ratio = prepare / floor;
   std::cout << fmt::format("pbkdf2 floor (600000 iterations): {:.1f} ms; whole prepare process: {:.1f} ms (CPU time)\n",
                            floor * 1e3, prepare * 1e3)
-            << fmt::format("prepare process / pbkdf2 floor: {:.2f}x (target <= 1.10x){}", ratio,
-                           ratio <= 1.10 ? "" : "  ABOVE TARGET")
+            << fmt::format("prepare process / pbkdf2 floor: {:.2f}x (target <= 1.05x){}", ratio,
+                           ratio <= 1.05 ? "" : "  ABOVE TARGET")
             << std::endl;
   return 0;
 }

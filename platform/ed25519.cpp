@@ -4,7 +4,11 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "platform/edwards25519.h"
+#include "platform/sha512.h"
 
 namespace platform::ed25519 {
 namespace {
@@ -74,18 +78,26 @@ Result<Bytes> Sign(ByteView private_key, ByteView message) {
   return signature;
 }
 
+// Our own curve code, not OpenSSL's: verification handles public data only, so variable time is fine, and
+// this is about twice as fast.
 bool Verify(ByteView public_key, ByteView message, ByteView signature) {
   if (public_key.size() != kPublicKeyBytes || signature.size() != kSignatureBytes) return false;
-  const Key key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
-  const Context ctx(EVP_MD_CTX_new());
-  if (!key || !ctx || EVP_DigestVerifyInit_ex(ctx.get(), nullptr, nullptr, nullptr, nullptr, key.get(), nullptr) != 1) {
-    ERR_clear_error();
-    return false;
-  }
-  const bool valid =
-      EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
-  if (!valid) ERR_clear_error();  // a refused signature is an answer, not an error to report later
-  return valid;
+  constexpr size_t kHalf = kSignatureBytes / 2;
+  const auto s = edwards25519::Scalar::FromCanonical(signature.subspan(kHalf).first<kHalf>());
+  if (!s) return false;
+  // A is taken as any y modulo p with its sign bit; only an encoding with no point on the curve fails.
+  const auto a = edwards25519::Point::DecodePermissive(public_key.first<kPublicKeyBytes>());
+  if (!a) return false;
+  thread_local Sha512Hasher hasher;
+  hasher.Update(signature.first(kHalf));
+  hasher.Update(public_key);
+  hasher.Update(message);
+  const Sha512Digest digest = hasher.Final();
+  const edwards25519::Scalar k = edwards25519::Scalar::FromWide(digest);
+  // R is never decoded: the canonical encoding of [S]B - [k]A must equal it byte for byte, which also
+  // refuses every non-canonical R.
+  const auto check = edwards25519::DoubleScalarMulBaseVartime(k, -*a, *s).Encode();
+  return std::equal(check.begin(), check.end(), signature.begin());
 }
 
 }  // namespace platform::ed25519

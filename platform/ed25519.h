@@ -1,5 +1,5 @@
-// platform/ed25519.h — pure Ed25519 (RFC 8032) through OpenSSL: keys from a seed, deterministic signing, and
-// the strict cofactorless verification.
+// platform/ed25519.h — pure Ed25519 (RFC 8032): keys from a seed and deterministic signing through OpenSSL,
+// and the strict cofactorless verification on the project's own curve code.
 #pragma once
 #include <cstddef>
 
@@ -22,6 +22,8 @@ Result<Bytes> Sign(ByteView private_key, ByteView message);
 
 // True when `signature` is valid for `message` under the 32-byte `public_key`: S below the group order,
 // and the encoding of [S]B - [k]A equal to R byte for byte (no cofactor), k hashed over the bytes given.
+// A is decoded with y taken modulo p, as OpenSSL does; only bytes that name no curve point fail there.
+// Variable time: every input is public.
 bool Verify(ByteView public_key, ByteView message, ByteView signature);
 
 }  // namespace platform::ed25519

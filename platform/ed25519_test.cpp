@@ -1,6 +1,8 @@
 #include "platform/ed25519.h"
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -85,6 +87,51 @@ TEST(Ed25519, StrictVerdictsOnPointEdgeCases) {
   }
   EXPECT_EQ(vectors.size(), 914u);
   EXPECT_EQ(accepted, 208);
+}
+
+// OpenSSL's verification, which ours replaced; its verdicts are the ones the strict rules give.
+bool OpenSslVerify(ByteView public_key, ByteView message, ByteView signature) {
+  EVP_PKEY* key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size());
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  const bool valid = key && ctx && EVP_DigestVerifyInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, key, nullptr) == 1 &&
+                     EVP_DigestVerify(ctx, signature.data(), signature.size(), message.data(), message.size()) == 1;
+  EVP_MD_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  ERR_clear_error();
+  return valid;
+}
+
+// Every single-bit change of the key or the signature, and S pushed to L and beyond: the same verdict as
+// OpenSSL's.
+TEST(Ed25519, AgreesWithOpenSslOnEveryOneBitChange) {
+  const Bytes priv = *PrivateKeyFromSeed(Bytes(32, 7));
+  const Bytes pub(priv.begin() + 32, priv.end());
+  const Bytes message = ToBytes("one bit at a time");
+  const Bytes sig = *Sign(priv, message);
+  int accepted = 0;
+  for (size_t bit = 0; bit < 8 * (pub.size() + sig.size()); ++bit) {
+    SCOPED_TRACE(bit);
+    Bytes key = pub, changed = sig;
+    Bytes& target = bit < 8 * pub.size() ? key : changed;
+    const size_t at = bit < 8 * pub.size() ? bit : bit - 8 * pub.size();
+    target[at / 8] ^= static_cast<uint8_t>(1 << (at % 8));
+    const bool ours = Verify(key, message, changed);
+    EXPECT_EQ(ours, OpenSslVerify(key, message, changed));
+    accepted += ours;
+  }
+  EXPECT_EQ(accepted, 0);
+  // S + L encodes the same residue but is not below L.
+  const Bytes order = Hex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+  Bytes plus_l = sig;
+  unsigned carry = 0;
+  for (size_t i = 0; i < 32; ++i) {
+    const unsigned sum = plus_l[32 + i] + order[i] + carry;
+    plus_l[32 + i] = static_cast<uint8_t>(sum);
+    carry = sum >> 8;
+  }
+  EXPECT_TRUE(Verify(pub, message, sig));
+  EXPECT_FALSE(Verify(pub, message, plus_l));
+  EXPECT_FALSE(OpenSslVerify(pub, message, plus_l));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ struct FieldInternals {
 
   // A square root of u/v when there is one. The root is found as (u v^3) (u v^7)^((p-5)/8), which is
   // either the root, or the root times sqrt(-1), or nothing when u/v is not a square.
-  static std::optional<FieldElement> SqrtRatio(const FieldElement& u, const FieldElement& v) {
+  [[gnu::flatten]] static std::optional<FieldElement> SqrtRatio(const FieldElement& u, const FieldElement& v) {
     const FieldElement v3 = v.Square() * v;
     const FieldElement v7 = v3.Square() * v;
     FieldElement x = u * v3 * Pow22523(u * v7);
@@ -181,7 +181,7 @@ FieldElement FieldElement::Square() const {
   return FieldInternals::Make(FieldInternals::CarryWide(r));
 }
 
-FieldElement FieldElement::Invert() const {
+[[gnu::flatten]] FieldElement FieldElement::Invert() const {
   // x^(p - 2) = x^(2^255 - 21).
   FieldElement x250, x11;
   FieldInternals::Pow250(*this, x250, x11);
@@ -395,12 +395,6 @@ struct PointInternals {
     return {sum - y, y, z, zz2 - z};
   }
 
-  static Affine ToAffine(const Point& p) {
-    const FieldElement inv = p.z_.Invert();
-    const FieldElement x = p.x_ * inv, y = p.y_ * inv;
-    return {y + x, y - x, x * y * kD2};
-  }
-
   // Signed digits d_i with sum d_i 2^i equal to the scalar, each zero or odd with |d_i| < 2^(w-1), and
   // at least w - 1 zeros after every non-zero digit (the width-w non-adjacent form).
   static std::array<int8_t, 256> NonAdjacentForm(const Scalar& s, int w) {
@@ -444,16 +438,30 @@ struct PointInternals {
     return table;
   }
 
+  // Built on first use, which a one-shot process pays in full: one shared inversion for all the
+  // points (Montgomery's trick) instead of one each.
   static const std::array<Affine, 1 << (kBaseWidth - 2)>& BaseTable() {
     static const auto table = [] {
-      std::array<Affine, 1 << (kBaseWidth - 2)> t;
+      constexpr size_t kCount = 1 << (kBaseWidth - 2);
+      std::array<Point, kCount> points;
       const Point& b = Point::Base();
       const Cached b2 = ToCached(b.Double());
-      Point current = b;
-      t[0] = ToAffine(current);
-      for (size_t i = 1; i < t.size(); ++i) {
-        current = ToExtended(Add(current, b2));
-        t[i] = ToAffine(current);
+      points[0] = b;
+      for (size_t i = 1; i < kCount; ++i) points[i] = ToExtended(Add(points[i - 1], b2));
+      // prefix[i] = z_0 ... z_(i-1); then walk back with the inverse of the whole product.
+      std::array<FieldElement, kCount> prefix;
+      FieldElement product = FieldElement::One();
+      for (size_t i = 0; i < kCount; ++i) {
+        prefix[i] = product;
+        product = product * points[i].z_;
+      }
+      FieldElement inverse = product.Invert();
+      std::array<Affine, kCount> t;
+      for (size_t i = kCount; i-- > 0;) {
+        const FieldElement inv_z = inverse * prefix[i];
+        inverse = inverse * points[i].z_;
+        const FieldElement x = points[i].x_ * inv_z, y = points[i].y_ * inv_z;
+        t[i] = {y + x, y - x, x * y * kD2};
       }
       return t;
     }();
@@ -521,9 +529,10 @@ Point Point::MulByCofactor() const {
 bool Point::IsIdentity() const { return x_.IsZero() && y_ == z_; }
 
 // Straus's method: one shared chain of doublings, and at each bit the non-zero signed digits of every
-// scalar add or subtract the matching odd multiple of their point.
-Point MultiScalarMulVartime(const Scalar& base_scalar, std::span<const Scalar> scalars,
-                            std::span<const Point> points) {
+// scalar add or subtract the matching odd multiple of their point. Flattened: with the field operations
+// called out of line, verification took nearly twice as long.
+[[gnu::flatten]] Point MultiScalarMulVartime(const Scalar& base_scalar, std::span<const Scalar> scalars,
+                                             std::span<const Point> points) {
   using I = PointInternals;
   if (scalars.size() != points.size()) fatal("edwards25519: scalars and points differ in number");
   const size_t n = points.size();

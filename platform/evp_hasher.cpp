@@ -13,15 +13,22 @@ const EVP_MD* Fetch(const char* name) {
   return md;
 }
 
-// Fetched once for the life of the process.
+// Each fetched once for the life of the process, on its first use: a run that never hashes with one
+// never pays for its fetch.
 const EVP_MD* Digest(DigestAlgorithm algorithm) {
-  static const EVP_MD* sha256 = Fetch("SHA256");
-  static const EVP_MD* sha512 = Fetch("SHA512");
-  static const EVP_MD* ripemd160 = Fetch("RIPEMD160");
   switch (algorithm) {
-    case DigestAlgorithm::kSha256: return sha256;
-    case DigestAlgorithm::kSha512: return sha512;
-    case DigestAlgorithm::kRipemd160: return ripemd160;
+    case DigestAlgorithm::kSha256: {
+      static const EVP_MD* sha256 = Fetch("SHA256");
+      return sha256;
+    }
+    case DigestAlgorithm::kSha512: {
+      static const EVP_MD* sha512 = Fetch("SHA512");
+      return sha512;
+    }
+    case DigestAlgorithm::kRipemd160: {
+      static const EVP_MD* ripemd160 = Fetch("RIPEMD160");
+      return ripemd160;
+    }
   }
   fatal("unknown digest");
 }
