@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
-#include "platform/hex.h"
+#include "tests/support/hex.h"
 
 namespace consensus::p2p {
 namespace {
 
-std::string Hex(const platform::Bytes& bytes) {
-  std::string text = platform::hex::EncodeUpper(bytes);
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using tests::support::Hex;
 
 TEST(IPNet, MaskRules) {
   struct Case {
@@ -37,14 +32,14 @@ TEST(IPNet, MaskRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ones) + "/" + std::to_string(c.bits));
-    EXPECT_EQ(Hex(IPNet("10.0.0.0", c.ones, c.bits).Mask), c.mask);
+    EXPECT_EQ(IPNet("10.0.0.0", c.ones, c.bits).Mask, Hex(c.mask));
   }
 }
 
 TEST(IPNet, AddressForms) {
-  EXPECT_EQ(Hex(IPNet("172.16.0.0", 12, 32).IP), "00000000000000000000ffffac100000");
-  EXPECT_EQ(Hex(IPNet("fd87:d87e:eb43::", 48, 128).IP), "fd87d87eeb4300000000000000000000");
-  EXPECT_EQ(Hex(IPNet("::FFFF:0:0:0", 96, 128).IP), "0000000000000000ffff000000000000");
+  EXPECT_EQ(IPNet("172.16.0.0", 12, 32).IP, Hex("00000000000000000000ffffac100000"));
+  EXPECT_EQ(IPNet("fd87:d87e:eb43::", 48, 128).IP, Hex("fd87d87eeb4300000000000000000000"));
+  EXPECT_EQ(IPNet("::FFFF:0:0:0", 96, 128).IP, Hex("0000000000000000ffff000000000000"));
   for (const char* bad : {"", "10.0.0", "10.0.0.256", "010.0.0.1", "fe80::1%eth0", "1:2:3:4:5:6:7:8:9", "host"}) {
     SCOPED_TRACE(bad);
     EXPECT_TRUE(IPNet(bad, 8, 32).IP.empty());
@@ -76,8 +71,8 @@ TEST(NetAddressStartUp, RangeTable) {
   ASSERT_EQ(ranges.size(), std::size(rows));
   for (size_t i = 0; i < ranges.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(Hex(ranges[i].IP), rows[i].ip);
-    EXPECT_EQ(Hex(ranges[i].Mask), rows[i].mask);
+    EXPECT_EQ(ranges[i].IP, Hex(rows[i].ip));
+    EXPECT_EQ(ranges[i].Mask, Hex(rows[i].mask));
   }
 }
 

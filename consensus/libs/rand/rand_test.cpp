@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/random.h"
+#include "tests/support/program_stop.h"
 
 namespace consensus::libs::rand {
 namespace {
@@ -62,8 +63,8 @@ TEST(Rand, NonPositiveBoundStops) {
   Rand rand(1);
   for (const int64_t n : {int64_t{0}, int64_t{-1}, INT64_MIN}) {
     SCOPED_TRACE(n);
-    EXPECT_THROW(rand.Intn(n), platform::ProgramStop);
-    EXPECT_THROW(Intn(n), platform::ProgramStop);
+    EXPECT_PROGRAM_STOP(rand.Intn(n), "invalid argument to Intn");
+    EXPECT_PROGRAM_STOP(Intn(n), "invalid argument to Intn");
   }
 }
 
@@ -89,12 +90,7 @@ TEST(Rand, SharedSeedIsEightBigEndianBytes) {
 TEST(Rand, FailingSourceStops) {
   FixedSource empty({});
   platform::ScopedRandomSource scoped(empty);
-  try {
-    SeedShared();
-    ADD_FAILURE() << "seeding from a failing source went on";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_NE(stop.message.find("random source exhausted"), std::string::npos);
-  }
+  EXPECT_PROGRAM_STOP(SeedShared(), "random source exhausted");
 }
 
 }  // namespace
