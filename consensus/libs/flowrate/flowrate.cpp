@@ -17,10 +17,13 @@ int64_t& Origin() {
 int64_t RoundToClockRate(int64_t unix_nanos) {
   int64_t rest = unix_nanos % kClockRateNanos;
   if (rest < 0) rest += kClockRateNanos;  // before the epoch: round on the same grid
-  const int64_t down = unix_nanos - rest;
-  // The last grid point below the largest time has no successor.
-  if (down > INT64_MAX - kClockRateNanos) return down;
-  return rest + rest < kClockRateNanos ? down : down + kClockRateNanos;
+  // Near either end of the range the grid point beyond it does not exist: take the one inside.
+  int64_t down = 0;
+  if (__builtin_sub_overflow(unix_nanos, rest, &down)) return unix_nanos + (kClockRateNanos - rest);
+  if (rest + rest < kClockRateNanos) return down;
+  int64_t up = 0;
+  if (__builtin_add_overflow(down, kClockRateNanos, &up)) return down;
+  return up;
 }
 
 void InitClock() {

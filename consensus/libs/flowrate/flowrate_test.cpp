@@ -22,7 +22,8 @@ TEST(Flowrate, RoundsToTheNearestTick) {
       {-9'999'999, 0},
       {-10'000'000, 0},  // upward, also before the epoch
       {-10'000'001, -20'000'000},
-      {INT64_MAX, 9'223'372'036'840'000'000},  // the grid's last point: no overflow
+      {INT64_MAX, 9'223'372'036'840'000'000},  // the grid's ends: no overflow
+      {INT64_MIN, -9'223'372'036'840'000'000},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundToClockRate(c.in), c.out) << c.in;
 }
