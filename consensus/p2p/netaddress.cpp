@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,9 @@ Tables& State() {
   return tables;
 }
 
-// Both address families in one 16-byte form, as the rest of the peer code compares them.
+// Both address families in one 16-byte form: an IPv4 address as its IPv4-mapped IPv6 address.
 platform::Bytes ParseIP(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return {};  // inet_pton would stop there
   const std::string terminated(text);
   uint8_t buffer[16] = {};
   if (inet_pton(AF_INET, terminated.c_str(), buffer) == 1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/support/hex.h"
 
@@ -40,9 +41,11 @@ TEST(IPNet, AddressForms) {
   EXPECT_EQ(IPNet("172.16.0.0", 12, 32).IP, Hex("00000000000000000000ffffac100000"));
   EXPECT_EQ(IPNet("fd87:d87e:eb43::", 48, 128).IP, Hex("fd87d87eeb4300000000000000000000"));
   EXPECT_EQ(IPNet("::FFFF:0:0:0", 96, 128).IP, Hex("0000000000000000ffff000000000000"));
-  for (const char* bad : {"", "10.0.0", "10.0.0.256", "010.0.0.1", "fe80::1%eth0", "1:2:3:4:5:6:7:8:9", "host"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_TRUE(IPNet(bad, 8, 32).IP.empty());
+  const std::string_view bad[] = {"",     "10.0.0",  "10.0.0.256", "010.0.0.1", "fe80::1%eth0", "1:2:3:4:5:6:7:8:9",
+                                  "host", " 10.0.0.1", std::string_view("10.0.0.1\0x", 10)};
+  for (const std::string_view text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(IPNet(text, 8, 32).IP.empty());
   }
 }
 
