@@ -1,10 +1,15 @@
 #include "consensus/startup.h"
 
+#include "consensus/config/defaults.h"
 #include "consensus/crypto/ed25519/ed25519.h"
 #include "consensus/crypto/encoding/encoding.h"
 #include "consensus/crypto/hybrid/hybrid.h"
 #include "consensus/crypto/secp256k1/secp256k1.h"
 #include "consensus/crypto/sr25519/sr25519.h"
+#include "consensus/libs/flowrate/flowrate.h"
+#include "consensus/libs/rand/rand.h"
+#include "consensus/p2p/netaddress.h"
+#include "consensus/rpc/patterns.h"
 
 namespace consensus {
 namespace {
@@ -15,6 +20,11 @@ void RegisterAll() {
   crypto::secp256k1::RegisterJsonNames();
   crypto::sr25519::RegisterJsonNames();
   crypto::encoding::RegisterJsonNames();
+  libs::rand::SeedShared();
+  config::InitDefaults();
+  p2p::InitNetAddress();
+  rpc::CompilePatterns();
+  libs::flowrate::InitClock();
 }
 
 }  // namespace

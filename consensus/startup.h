@@ -3,8 +3,9 @@
 
 namespace consensus {
 
-// Registers the consensus key types' amino-style JSON names (the hybrid pair first). A failing step stops the
-// program; calling it again does nothing.
+// Registers the consensus key types' amino-style JSON names (the hybrid pair first, then the protobuf public
+// key and its cases), seeds the shared random source, and fixes the configuration, peer-address, RPC and
+// transfer-rate defaults. A failing step stops the program; calling it again does nothing.
 void startup();
 
 }  // namespace consensus
