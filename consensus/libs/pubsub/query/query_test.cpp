@@ -142,7 +142,7 @@ TEST(Query, ParseErrorsPassUnchanged) {
   EXPECT_EQ(MustCompile("tm.event='NewBlock'").String(), "tm.event = 'NewBlock'");
 }
 
-TEST(Compile, RefusesTreesTheParserCannotBuild) {
+TEST(QueryCompile, RefusesTreesTheParserCannotBuild) {
   using syntax::Arg;
   using syntax::Condition;
   struct Case {
@@ -171,7 +171,7 @@ TEST(Compile, RefusesTreesTheParserCannotBuild) {
   }
 }
 
-TEST(Compile, TagsThatTheParserCannotWrite) {
+TEST(QueryCompile, TagsThatTheParserCannotWrite) {
   using syntax::Arg;
   using syntax::Condition;
   struct Case {
@@ -203,7 +203,7 @@ TEST(Compile, TagsThatTheParserCannotWrite) {
   }
 }
 
-TEST(ExpandEvents, SplitsAtTheLastDot) {
+TEST(QueryExpandEvents, SplitsAtTheLastDot) {
   const Events events{{"tm.event", {"NewBlock"}}, {"a.b.c", {"1", "2"}}, {"plain", {"v"}}, {"x.", {}}};
   const auto expanded = ExpandEvents(events);
   ASSERT_EQ(expanded.size(), 4u);
@@ -222,7 +222,7 @@ TEST(ExpandEvents, SplitsAtTheLastDot) {
 // Decimal fractions rounded to 125 bits, to nearest with ties to even, computed exactly with Python's
 // fractions (testdata/gen_round125.py): each row holds the text, the significand, its exponent and
 // the rounded value as an exact decimal.
-TEST(Numbers, FractionsRoundTo125BitsLikeExactArithmetic) {
+TEST(QueryNumbers, FractionsRoundTo125BitsLikeExactArithmetic) {
   std::ifstream in(VYROP_SOURCE_DIR "/consensus/libs/pubsub/query/testdata/round125.txt");
   ASSERT_TRUE(in.good());
   std::string line;

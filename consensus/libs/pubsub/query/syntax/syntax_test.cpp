@@ -5,7 +5,7 @@
 namespace consensus::libs::pubsub::query::syntax {
 namespace {
 
-TEST(Parse, ReadsQueriesAndPrintsThemBack) {
+TEST(QueryParse, ReadsQueriesAndPrintsThemBack) {
   struct Case {
     const char* text;
     const char* printed;
@@ -46,7 +46,7 @@ TEST(Parse, ReadsQueriesAndPrintsThemBack) {
             "offset 0: invalid TIME value: parsing time \"\": not in the form 2006-01-02T15:04:05Z07:00");
 }
 
-TEST(Parse, BuildsTheTree) {
+TEST(QueryParse, BuildsTheTree) {
   auto one = Parse("tm.event='NewBlock'");
   ASSERT_TRUE(one.has_value());
   ASSERT_EQ(one->conditions.size(), 1u);
@@ -83,7 +83,7 @@ TEST(Parse, BuildsTheTree) {
   EXPECT_EQ(replaced->conditions[0].arg->Value(), "x\xef\xbf\xbd\xef\xbf\xbdy");
 }
 
-TEST(Parse, ReportsEachFailureWithItsOffset) {
+TEST(QueryParse, ReportsEachFailureWithItsOffset) {
   struct Case {
     const char* text;
     const char* error;
@@ -149,7 +149,7 @@ TEST(Parse, ReportsEachFailureWithItsOffset) {
   }
 }
 
-TEST(Scanner, TokensTextsAndOffsets) {
+TEST(QueryScanner, TokensTextsAndOffsets) {
   struct Want {
     Token token;
     const char* text;
@@ -177,7 +177,7 @@ TEST(Scanner, TokensTextsAndOffsets) {
   EXPECT_EQ(scanner.Token(), Token::kInvalid);
 }
 
-TEST(Token, Labels) {
+TEST(QueryToken, Labels) {
   const char* labels[] = {"invalid token", "tag",          "string",           "number",
                           "timestamp",     "datestamp",    "AND operator",     "CONTAINS operator",
                           "EXISTS operator", "= operator", "< operator",       "<= operator",
@@ -187,7 +187,7 @@ TEST(Token, Labels) {
   EXPECT_EQ(Label(static_cast<Token>(255)), "unknown token type");
 }
 
-TEST(Arg, TextForms) {
+TEST(QueryArg, TextForms) {
   struct Case {
     Arg arg;
     const char* text;
@@ -205,7 +205,7 @@ TEST(Arg, TextForms) {
   EXPECT_EQ(Query{}.String(), "");
 }
 
-TEST(Arg, NumbersTakeThePrecisionTheyNeed) {
+TEST(QueryArg, NumbersTakeThePrecisionTheyNeed) {
   struct Case {
     const char* text;
     mpfr_prec_t precision;
@@ -241,7 +241,7 @@ TEST(Arg, NumbersTakeThePrecisionTheyNeed) {
   }
 }
 
-TEST(Arg, TimesOfStampsOnly) {
+TEST(QueryArg, TimesOfStampsOnly) {
   EXPECT_EQ((Arg{Token::kTime, "2020-01-01T00:00:00Z"}.Time()), (platform::Instant{1577836800, 0}));
   EXPECT_EQ((Arg{Token::kTime, "2020-01-01T01:00:00+01:00"}.Time()), (platform::Instant{1577836800, 0}));
   EXPECT_EQ((Arg{Token::kDate, "2020-01-01"}.Time()), (platform::Instant{1577836800, 0}));
