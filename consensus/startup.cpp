@@ -4,6 +4,7 @@
 #include "consensus/crypto/hybrid/hybrid.h"
 #include "consensus/crypto/secp256k1/secp256k1.h"
 #include "consensus/crypto/sr25519/sr25519.h"
+#include "consensus/libs/pubsub/query/query.h"
 
 namespace consensus {
 namespace {
@@ -13,6 +14,7 @@ void RegisterAll() {
   crypto::ed25519::RegisterJsonNames();
   crypto::secp256k1::RegisterJsonNames();
   crypto::sr25519::RegisterJsonNames();
+  libs::pubsub::query::CompileNumberPattern();
 }
 
 }  // namespace
