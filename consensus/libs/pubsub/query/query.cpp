@@ -103,11 +103,9 @@ struct Matcher {
 
 struct CompiledCondition {
   std::string tag;
-  // Keys of the entries whose event type is the tag begin with this.
-  std::string child_prefix;
-  // The keys whose type "." key is the tag: the tag itself when it has a ".", and the tag without its
-  // leading "." when the rest has none (such a key has the empty type).
-  std::vector<std::string> attribute_keys;
+  // A key without "." has the empty event type, so its type "." key is "." and the key: the tag
+  // without its leading "." names such a key when the rest has no ".".
+  std::optional<std::string> bare_key;
   Matcher match;
 };
 
@@ -142,36 +140,47 @@ Result<Matcher> CompileMatcher(const syntax::Condition& condition) {
 }
 
 CompiledCondition Place(const syntax::Condition& condition, Matcher match) {
-  CompiledCondition c{condition.tag, condition.tag + ".", {}, std::move(match)};
+  CompiledCondition c{condition.tag, std::nullopt, std::move(match)};
   const std::string_view tag = condition.tag;
-  if (tag.find('.') != std::string_view::npos) c.attribute_keys.push_back(condition.tag);
-  if (tag.starts_with('.') && tag.find('.', 1) == std::string_view::npos) c.attribute_keys.emplace_back(tag.substr(1));
+  if (tag.starts_with('.') && tag.find('.', 1) == std::string_view::npos) c.bare_key = std::string(tag.substr(1));
   return c;
 }
 
-// Whether some event of the expanded set satisfies the condition, read off the flattened map: an
-// event whose type is the tag answers for the empty text, an event whose type "." key is the tag
-// answers for its values, and no other event can say yes.
+bool AnyValue(const CompiledCondition& c, const std::vector<std::string>& values) {
+  for (const auto& value : values) {
+    if (c.match(value)) return true;
+  }
+  return false;
+}
+
+// Whether some event of the expanded set satisfies the condition, read off the flattened map. Only two
+// kinds of event can say yes: one whose type "." key is the tag answers for its values, and one whose
+// type is the tag answers for the empty text. Both sit at the tag in key order: the key equal to the tag
+// (when the tag has a "."), then the keys of the tag, ".", and a last piece without ".".
 bool MatchesAny(const CompiledCondition& c, const Events& events) {
-  if (c.tag.empty()) {
-    for (const auto& [key, values] : events) {
-      if (key.find('.') == std::string::npos) return c.match("");
+  const std::string& tag = c.tag;
+  if (tag.empty()) {
+    for (const auto& entry : events) {
+      if (entry.first.find('.') == std::string::npos) return c.match("");
     }
-  } else {
-    for (auto it = events.lower_bound(c.child_prefix); it != events.end() && it->first.starts_with(c.child_prefix);
-         ++it) {
-      if (it->first.find('.', c.child_prefix.size()) == std::string::npos) {
-        if (c.match("")) return true;
-        break;
-      }
+    return false;
+  }
+  auto it = events.lower_bound(tag);
+  if (it != events.end() && it->first == tag) {
+    if (tag.find('.') != std::string::npos && AnyValue(c, it->second)) return true;
+    ++it;
+  }
+  for (; it != events.end() && it->first.size() > tag.size() && it->first.compare(0, tag.size(), tag) == 0; ++it) {
+    const char next = it->first[tag.size()];
+    if (next > '.') break;
+    if (next == '.' && it->first.find('.', tag.size() + 1) == std::string::npos) {
+      if (c.match("")) return true;
+      break;
     }
   }
-  for (const auto& key : c.attribute_keys) {
-    const auto it = events.find(key);
-    if (it == events.end()) continue;
-    for (const auto& value : it->second) {
-      if (c.match(value)) return true;
-    }
+  if (c.bare_key) {
+    const auto bare = events.find(*c.bare_key);
+    if (bare != events.end() && AnyValue(c, bare->second)) return true;
   }
   return false;
 }
