@@ -1,4 +1,4 @@
-// platform/rfc3339.h — RFC 3339 text of instants in UTC.
+// platform/rfc3339.h — RFC 3339 text of instants: written in UTC, and read with any zone.
 #pragma once
 #include <compare>
 #include <cstdint>
