@@ -10,6 +10,7 @@
 #include "consensus/libs/rand/rand.h"
 #include "consensus/p2p/netaddress.h"
 #include "consensus/rpc/patterns.h"
+#include "consensus/libs/pubsub/query/query.h"
 
 namespace consensus {
 namespace {
@@ -25,6 +26,7 @@ void RegisterAll() {
   p2p::InitNetAddress();
   rpc::CompilePatterns();
   libs::flowrate::InitClock();
+  libs::pubsub::query::CompileNumberPattern();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 namespace consensus {
 
 // Registers the consensus key types' amino-style JSON names (the hybrid pair first, then the protobuf public
-// key and its cases), seeds the shared random source, and fixes the configuration, peer-address, RPC and
+// key and its cases), compiles the event queries' number pattern, seeds the shared random source, and fixes the configuration, peer-address, RPC and
 // transfer-rate defaults. A failing step stops the program; calling it again does nothing.
 void startup();
 
