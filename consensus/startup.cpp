@@ -7,10 +7,10 @@
 #include "consensus/crypto/secp256k1/secp256k1.h"
 #include "consensus/crypto/sr25519/sr25519.h"
 #include "consensus/libs/flowrate/flowrate.h"
+#include "consensus/libs/pubsub/query/query.h"
 #include "consensus/libs/rand/rand.h"
 #include "consensus/p2p/netaddress.h"
 #include "consensus/rpc/patterns.h"
-#include "consensus/libs/pubsub/query/query.h"
 
 namespace consensus {
 namespace {
