@@ -16,14 +16,12 @@
 #include <fmt/format.h>
 
 #include "bench/best_reporter.h"
+#include "bench/pbkdf2_floor.h"
 #include "operator/vault.h"
-#include "platform/pbkdf2.h"
 
 extern char** environ;
 
 namespace {
-
-constexpr const char* kPassphrase = "bench passphrase of some length";
 
 // Runs the tool with `command`, standard input from `input`, standard output to `output`; the exit
 // status. `cpu_seconds`, when given, receives the CPU time the process used (user and system).
@@ -58,12 +56,12 @@ struct Setup {
     std::string pattern = (std::filesystem::temp_directory_path() / "vyrop-bench-XXXXXX").string();
     root = mkdtemp(pattern.data());
     const std::string dir = (root / "operator").string();
-    Write(root / "init.json", fmt::format(R"({{"dir":"{}","passphrase":"{}"}})", dir, kPassphrase));
+    Write(root / "init.json", fmt::format(R"({{"dir":"{}","passphrase":"{}"}})", dir, bench::kPassphrase));
     request = (root / "prepare.json").string();
     answer = (root / "answer.json").string();
     Write(request, fmt::format(R"({{"dir":"{}","passphrase":"{}","action":"delegate","amount_uvyr":1000000,)"
                                R"("account_number":1,"sequence":2,"timeout_height":3}})",
-                               dir, kPassphrase));
+                               dir, bench::kPassphrase));
     if (Spawn("init", (root / "init.json").string(), answer) != 0) std::cerr << "init failed\n";
   }
   ~Setup() { std::filesystem::remove_all(root); }
@@ -74,15 +72,6 @@ struct Setup {
 Setup& Shared() {
   static Setup setup;
   return setup;
-}
-
-void Pbkdf2Floor(benchmark::State& state) {
-  const std::array<uint8_t, 16> salt = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  std::array<uint8_t, 32> key;
-  for (auto _ : state) {
-    platform::Pbkdf2HmacSha256(platform::AsBytes(kPassphrase), salt, vyrop::kVaultIterations, key);
-    benchmark::DoNotOptimize(key);
-  }
 }
 
 void PrepareProcess(benchmark::State& state) {
@@ -98,7 +87,7 @@ void PrepareProcess(benchmark::State& state) {
 }
 
 // Both in CPU time, so that other work on the machine does not count against the process.
-BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(bench::Pbkdf2Floor)->Name("Pbkdf2Floor")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(PrepareProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->UseManualTime();
 
 }  // namespace

@@ -1,41 +1,29 @@
 // Vault decryption against its floor, the bare key derivation of 600000 iterations it cannot avoid.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <iostream>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "bench/best_reporter.h"
+#include "bench/pbkdf2_floor.h"
 #include "operator/startup.h"
 #include "operator/vault.h"
-#include "platform/pbkdf2.h"
 
 namespace {
-
-constexpr std::string_view kPassphrase = "bench passphrase of some length";
-
-void Pbkdf2Floor(benchmark::State& state) {
-  const std::array<uint8_t, 16> salt = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  std::array<uint8_t, 32> key;
-  for (auto _ : state) {
-    platform::Pbkdf2HmacSha256(platform::AsBytes(kPassphrase), salt, vyrop::kVaultIterations, key);
-    benchmark::DoNotOptimize(key);
-  }
-}
 
 void VaultDecrypt(benchmark::State& state) {
   // A vault as init writes it: the 4097-byte key envelope.
   platform::Bytes envelope(4097);
   for (size_t i = 0; i < envelope.size(); ++i) envelope[i] = static_cast<uint8_t>(i);
-  auto vault = vyrop::encrypt(envelope, kPassphrase);
+  auto vault = vyrop::encrypt(envelope, bench::kPassphrase);
   if (!vault) {
     state.SkipWithError(vault.error().text().c_str());
     return;
   }
   for (auto _ : state) {
-    auto opened = vyrop::decrypt(*vault, kPassphrase);
+    auto opened = vyrop::decrypt(*vault, bench::kPassphrase);
     if (!opened || *opened != envelope) {
       state.SkipWithError("vault did not open");
       return;
@@ -44,7 +32,7 @@ void VaultDecrypt(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Pbkdf2Floor)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(bench::Pbkdf2Floor)->Name("Pbkdf2Floor")->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(VaultDecrypt)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 }  // namespace
