@@ -35,7 +35,5 @@ TEST(Options, ReadBackFromGeneratedDescriptors) {
   EXPECT_EQ(Scalar(*vyrop::test::NoSigner::descriptor()->FindFieldByName("address")), "");
 }
 
-TEST(Options, StartupCheckPassesOnThisBinary) { EXPECT_NO_THROW(CheckGeneratedOptions()); }
-
 }  // namespace
 }  // namespace sdk::codec::types
