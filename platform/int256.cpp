@@ -1,7 +1,11 @@
 #include "platform/int256.h"
 
+#include <gmp.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform::int256 {
 namespace {
@@ -35,6 +39,24 @@ constexpr uint64_t kPow10[kChunkDigits + 1] = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Reading chunk by chunk costs time quadratic in the length, and outside input can hold megabytes of
+// digits: texts longer than this go through GMP's subquadratic conversion and come back as bits.
+constexpr size_t kLongText = 512;
+
+BigInt ParseLong(std::string_view digits) {
+  const std::string text(digits);
+  mpz_t z;
+  mpz_init(z);
+  mpz_set_str(z, text.c_str(), 10);
+  std::vector<uint8_t> bytes((mpz_sizeinbase(z, 2) + 7) / 8);
+  size_t count = 0;
+  mpz_export(bytes.data(), &count, 1, 1, 1, 0, z);
+  mpz_clear(z);
+  BigInt value;
+  boost::multiprecision::import_bits(value, bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+  return value;
+}
+
 }  // namespace
 
 unsigned BitLen(const BigInt& v) {
@@ -49,6 +71,10 @@ std::optional<BigInt> ParseDecimal(std::string_view text) {
   // Leading zeros carry no value; skipping them keeps long zero runs from costing multiplications.
   const size_t first = std::min(text.find_first_not_of('0'), text.size());
   text.remove_prefix(first);
+  if (text.size() > kLongText) {
+    BigInt value = ParseLong(text);
+    return negative ? BigInt(-value) : value;
+  }
 
   BigInt value = 0;
   // The first chunk takes the odd digits so every later chunk is a full 19 digits.

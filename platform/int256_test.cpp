@@ -46,6 +46,24 @@ TEST(Int256Text, RejectsAnythingButSignAndDigits) {
   }
 }
 
+TEST(Int256Text, LongTextsReadExactlyAndFast) {
+  // Past a few hundred digits the text takes another road: both must give the same value.
+  for (const size_t digits : {511, 512, 513, 1000}) {
+    SCOPED_TRACE(digits);
+    std::string text;
+    for (size_t i = 0; i < digits; ++i) text.push_back(static_cast<char>('1' + (i * 7) % 9));
+    const auto v = ParseDecimal("-00" + text);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(FormatDecimal(*v), "-" + text);
+  }
+  // Ten to the power of a million and one: a megabyte of digits, read in well under a second.
+  const auto huge = ParseDecimal("1" + std::string(1000001, '0'));
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_EQ(BitLen(*huge), 3321932u);  // floor(1000001 * log2(10)) + 1
+  EXPECT_FALSE(Fits(*huge));
+  EXPECT_FALSE(ParseDecimal(std::string(1000, '1') + "x").has_value());
+}
+
 TEST(Int256Text, PowersOfTen) {
   EXPECT_EQ(FormatDecimal(Pow10(0)), "1");
   EXPECT_EQ(FormatDecimal(Pow10(19)), "10000000000000000000");
