@@ -61,6 +61,11 @@ Result<Answer> initialize(const Input& input) {
   // 1-2. A new private directory; it must not exist yet.
   if (input.Dir.empty()) return Error("new private directory required");
   VYROP_TRY(platform::MakeDir(input.Dir, kPrivateDirMode));
+  // Every file goes into the directory just made, held open: the path is not resolved again, so a
+  // symbolic link in it or a swap of its last element cannot send the keys elsewhere.
+  auto dir = platform::Directory::Open(input.Dir, platform::FinalLink::kRefuse);
+  if (!dir) return dir.error();
+  VYROP_TRY(dir->RequireOwnedBySelf());
 
   // 3. The operator key and its private envelope.
   auto operator_pair = security::hybrid::GenerateKey(platform::SecureRandom());
@@ -70,9 +75,10 @@ Result<Answer> initialize(const Input& input) {
   const WipeOnExit wipe_envelope(*envelope);
 
   // 4-5. The vault. The passphrase is first checked here, so a refused one leaves the empty directory.
+  VYROP_TRY(CheckNewPassphrase(input.Passphrase, input.PassphraseInvalidUtf8));
   auto vault = encrypt(*envelope, input.Passphrase);
   if (!vault) return vault.error();
-  VYROP_TRY(exclusive(platform::JoinPath({input.Dir, kVaultFile}), *vault));
+  VYROP_TRY(exclusive(*dir, kVaultFile, *vault));
 
   // 6-8. The consensus key and its key file.
   auto consensus_key = consensus::crypto::hybrid::GenerateKey();
@@ -83,10 +89,13 @@ Result<Answer> initialize(const Input& input) {
   auto key_file = consensus::libs::json::MarshalIndent(pv.Key, "", "  ");
   if (!key_file) return key_file.error();
   const WipeOnExit wipe_key_file(*key_file);
-  VYROP_TRY(exclusive(key_path, platform::AsBytes(*key_file)));
-  // The files are flushed on their own, but their names live in the directory: a crash after the
-  // answer must not lose them.
-  VYROP_TRY(platform::SyncDir(input.Dir, /*unsupported_ok=*/false));
+  VYROP_TRY(exclusive(*dir, kConsensusKeyFile, platform::AsBytes(*key_file)));
+  // The files are flushed on their own, but their names live in the directory and the directory's
+  // name in its parent: a power cut after the answer must lose neither.
+  VYROP_TRY(dir->Sync(/*unsupported_ok=*/false));
+  auto parent = dir->Parent(platform::JoinPath({input.Dir, ".."}));
+  if (!parent) return parent.error();
+  VYROP_TRY(parent->Sync(/*unsupported_ok=*/false, dir->fd()));
 
   // 9. The answer.
   auto answer = Public(operator_pair->private_key);

@@ -86,8 +86,14 @@ bool PrintableAscii(std::string_view text) {
 
 // Steps 1-4: the vault opened, the key parsed, the addresses derived.
 Result<Signer> Unlock(const Input& input) {
-  auto vault = platform::ReadFileLimited(platform::JoinPath({input.Dir, kVaultFile}), kMaxVaultBytes + 1);
+  // A regular file only: a FIFO whose writer stays silent would hang the run.
+  auto vault = platform::ReadRegularFile(platform::JoinPath({input.Dir, kVaultFile}), kMaxVaultBytes + 1);
   if (!vault) return vault.error();
+  // No vault can have been made with a passphrase that is not faithful text; other inputs would
+  // derive the same key.
+  if (!IsPassphraseText(input.Passphrase, input.PassphraseInvalidUtf8)) {
+    return Error("operator vault could not be unlocked");
+  }
   auto envelope = decrypt(*vault, input.Passphrase);
   if (!envelope) return Error("operator vault could not be unlocked");
   auto key = security::hybrid::ParsePrivate(*envelope);

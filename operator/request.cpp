@@ -7,7 +7,7 @@ platform::Result<Input> ReadRequest(std::string_view text) {
   Input input;
   const json::Record record{{
       {"dir", &input.Dir},
-      {"passphrase", &input.Passphrase},
+      {"passphrase", json::CheckedText{&input.Passphrase, &input.PassphraseInvalidUtf8}},
       {"action", &input.Action},
       {"consensus_public_key", &input.PublicKey},
       {"moniker", &input.Moniker},

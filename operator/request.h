@@ -21,6 +21,9 @@ struct Input {
   uint64_t Account = 0;    // "account_number"
   uint64_t Sequence = 0;   // "sequence"
   uint64_t Timeout = 0;    // "timeout_height"
+  // The "passphrase" string held bytes that are not UTF-8 (or a lone surrogate escape), which the
+  // reader turned into U+FFFD: Passphrase is then not what was sent.
+  bool PassphraseInvalidUtf8 = false;
 };
 
 // A command's answer: a JSON object, printed with its keys sorted.

@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include "platform/pbkdf2.h"
 #include "platform/random.h"
+#include "platform/utf8.h"
 
 namespace vyrop {
 namespace {
@@ -52,11 +53,33 @@ bool DecodeExact(const std::string& text, size_t size, Bytes& out) {
 
 }  // namespace
 
-Result<Bytes> encrypt(ByteView plaintext, std::string_view passphrase) {
-  // 1. The length bound applies to the bytes, before any random bytes are drawn.
+bool IsPassphraseText(std::string_view passphrase, bool invalid_utf8) {
+  if (invalid_utf8) return false;
+  for (size_t i = 0; i < passphrase.size();) {
+    if (passphrase[i] == '\0') return false;
+    if (static_cast<unsigned char>(passphrase[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t width;
+    if (platform::utf8::DecodeRune(passphrase.substr(i), width) == platform::utf8::kInvalid) return false;
+    i += width;
+  }
+  return true;
+}
+
+Result<void> CheckNewPassphrase(std::string_view passphrase, bool invalid_utf8) {
+  // The length bound applies to the bytes.
   if (passphrase.size() < kMinPassphraseBytes || passphrase.size() > kMaxPassphraseBytes) {
     return Error("passphrase must contain 12–1024 bytes");
   }
+  if (!IsPassphraseText(passphrase, invalid_utf8)) return Error("passphrase must be UTF-8 text without U+0000");
+  return platform::Ok();
+}
+
+Result<Bytes> encrypt(ByteView plaintext, std::string_view passphrase) {
+  // 1. The passphrase is checked before any random bytes are drawn.
+  VYROP_TRY(CheckNewPassphrase(passphrase));
   // 2. Salt, then nonce.
   std::array<uint8_t, kVaultSaltSize> salt;
   std::array<uint8_t, platform::kAesGcmNonceSize> nonce;
@@ -120,5 +143,9 @@ Result<Bytes> decrypt(ByteView text, std::string_view passphrase) {
 }
 
 Result<void> exclusive(const std::string& path, ByteView data) { return platform::WriteExclusive(path, data); }
+
+Result<void> exclusive(const platform::Directory& dir, std::string_view name, ByteView data) {
+  return dir.WriteNewFile(name, data);
+}
 
 }  // namespace vyrop

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/bytes.h"
+#include "platform/files.h"
 #include "platform/result.h"
 
 namespace vyrop {
@@ -24,8 +25,18 @@ inline constexpr size_t kMaxPassphraseBytes = 1024;
 // The largest vault text decrypt reads.
 inline constexpr size_t kMaxVaultBytes = 20000;
 
+// True when `passphrase` is text a vault can be made with: valid UTF-8, not read with replacements
+// (`invalid_utf8`, see platform::json::CheckedText), and without U+0000. Anything else would let other
+// inputs unlock the same vault: the reader maps every invalid byte to U+FFFD, and the key derivation
+// cannot tell trailing NUL bytes from none.
+bool IsPassphraseText(std::string_view passphrase, bool invalid_utf8 = false);
+
+// The checks of a passphrase for a new vault: 12 to 1024 bytes ("passphrase must contain 12–1024
+// bytes"), then IsPassphraseText ("passphrase must be UTF-8 text without U+0000").
+platform::Result<void> CheckNewPassphrase(std::string_view passphrase, bool invalid_utf8 = false);
+
 // The vault text for `plaintext`: fresh salt and nonce from the secure random source, a key derived
-// from `passphrase` (12 to 1024 bytes), AES-256-GCM, rendered as an indented JSON object.
+// from `passphrase` (CheckNewPassphrase), AES-256-GCM, rendered as an indented JSON object.
 platform::Result<platform::Bytes> encrypt(platform::ByteView plaintext, std::string_view passphrase);
 
 // The plaintext sealed in `vault` under `passphrase`. Fails with "oversized operator vault",
@@ -47,7 +58,10 @@ platform::Result<VaultRecord> OpenVaultRecord(platform::ByteView vault);
 platform::Bytes RenderVaultRecord(const VaultRecord& record);
 
 // Writes `data` to a new file at `path` (mode 0600), never replacing anything that exists there, and
-// flushes it to stable storage.
+// flushes it to stable storage. A write or flush that fails removes the partial file.
 platform::Result<void> exclusive(const std::string& path, platform::ByteView data);
+
+// The same for the file `name` in the opened directory `dir`; errors name dir's path joined with `name`.
+platform::Result<void> exclusive(const platform::Directory& dir, std::string_view name, platform::ByteView data);
 
 }  // namespace vyrop

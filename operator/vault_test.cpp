@@ -151,6 +151,50 @@ TEST(Vault, BoundsThePassphraseInBytesBeforeDrawingRandomBytes) {
   }
 }
 
+TEST(Vault, TakesOnlyFaithfulTextWithoutNulAsAPassphrase) {
+  // Each refused one has a twin that derives the same key: U+FFFD for every invalid byte, and HMAC's
+  // zero padding for trailing NULs.
+  struct Case {
+    const char* why;
+    std::string passphrase;
+    bool read_with_replacements;
+    std::string error;  // "" when accepted
+  };
+  const std::string text_error = "passphrase must be UTF-8 text without U+0000";
+  const std::string length_error = "passphrase must contain 12\xe2\x80\x93" "1024 bytes";
+  const Case cases[] = {
+      {"ASCII", "aaaaaaaaaaaa", false, ""},
+      {"text beyond ASCII", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x94\x91 \xe2\x80\x93 ok", false, ""},
+      {"U+FFFD itself", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", false, ""},
+      {"the same, but read from invalid bytes", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", true,
+       text_error},
+      {"twelve NULs", std::string(12, '\0'), false, text_error},
+      {"a trailing NUL", std::string("aaaaaaaaaaaa\0", 13), false, text_error},
+      {"a NUL inside", std::string("aaaaaa\0aaaaaa", 13), false, text_error},
+      {"Latin-1 bytes", std::string(12, '\xe9'), false, text_error},
+      {"an overlong slash", "\xc0\xaf" + std::string(12, 'a'), false, text_error},
+      {"an encoded surrogate", "\xed\xa0\x80" + std::string(12, 'a'), false, text_error},
+      {"a cut sequence at the end", std::string(12, 'a') + "\xe2\x82", false, text_error},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(IsPassphraseText(c.passphrase, c.read_with_replacements), c.error.empty());
+    auto checked = CheckNewPassphrase(c.passphrase, c.read_with_replacements);
+    EXPECT_EQ(checked ? "" : checked.error().text(), c.error);
+    if (c.read_with_replacements) continue;
+    // encrypt applies the same checks to the bytes it is given, before any random bytes are drawn.
+    CountingRandom random;
+    const platform::ScopedRandomSource scoped(random);
+    auto vault = encrypt(Envelope(64), c.passphrase);
+    EXPECT_EQ(vault ? "" : vault.error().text(), c.error);
+    if (!vault) {
+      EXPECT_EQ(random.calls, 0);
+    }
+  }
+  // The length is checked first.
+  EXPECT_EQ(CheckNewPassphrase(std::string(3, '\0')).error().text(), length_error);
+}
+
 TEST(Vault, PassesARandomSourceFailureOn) {
   FailingRandom random;
   const platform::ScopedRandomSource scoped(random);

@@ -1,13 +1,20 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +27,14 @@ class TempDir {
     std::string pattern = (std::filesystem::temp_directory_path() / "vyrop-files-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
   }
-  ~TempDir() { std::filesystem::remove_all(path_); }
+  ~TempDir() {
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
+    }
+    std::filesystem::remove_all(path_, ignored);
+  }
   std::string operator/(std::string_view name) const { return JoinPath({path_, name}); }
   const std::string& path() const { return path_; }
 
@@ -164,6 +178,226 @@ TEST(JoinPath, JoinsNonEmptyElementsAndCleans) {
   EXPECT_EQ(JoinPath({"a/b", "../c"}), "a/c");
   EXPECT_EQ(JoinPath({"a", ".."}), ".");
   EXPECT_EQ(JoinPath({"..", "x"}), "../x");
+}
+
+// Runs `body` as a user other than root, whom permission checks bind: in a child process switched to
+// "nobody" when the test runs as root, else directly. What `body` returns comes back; nothing when no
+// such user is to be had.
+std::optional<std::string> AsUserOtherThanRoot(const std::function<std::string()>& body, uid_t* uid = nullptr,
+                                               gid_t* gid = nullptr) {
+  if (::geteuid() != 0) {
+    if (uid) *uid = ::geteuid();
+    if (gid) *gid = ::getegid();
+    return body ? body() : "";
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == 0) return std::nullopt;
+  if (uid) *uid = nobody->pw_uid;
+  if (gid) *gid = nobody->pw_gid;
+  if (!body) return "";
+  int report[2];
+  if (::pipe(report) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(1);
+    const std::string result = body();
+    const bool sent = ::write(report[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(report[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return result;
+}
+
+template <class T>
+std::string Outcome(const Result<T>& result) {
+  return result ? "ok" : result.error().text();
+}
+
+TEST(Paths, ANulByteIsAnInvalidArgumentAndCreatesNothing) {
+  TempDir tmp;
+  const std::string bad = tmp.path() + std::string("/d\0x", 4);
+  EXPECT_EQ(MakeDir(bad, 0700).error().text(), "mkdir " + bad + ": invalid argument");
+  EXPECT_EQ(WriteExclusive(bad, AsBytes("x")).error().text(), "open " + bad + ": invalid argument");
+  EXPECT_EQ(ReadFileLimited(bad, 10).error().text(), "open " + bad + ": invalid argument");
+  EXPECT_EQ(ReadRegularFile(bad, 10).error().text(), "open " + bad + ": invalid argument");
+  EXPECT_EQ(Directory::Open(bad).error().text(), "open " + bad + ": invalid argument");
+  EXPECT_EQ(SyncDir(bad, true).error().text(), "open " + bad + ": invalid argument");
+  auto dir = Directory::Open(tmp.path());
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(dir->WriteNewFile(std::string_view("d\0x", 3), AsBytes("x")).error().text(),
+            "open " + bad + ": invalid argument");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
+TEST(Directory, RefusesAFinalLinkOnlyWhenAsked) {
+  TempDir tmp;
+  ASSERT_TRUE(MakeDir(tmp / "real", 0700));
+  ASSERT_EQ(::symlink((tmp / "real").c_str(), (tmp / "link").c_str()), 0);
+  ASSERT_TRUE(WriteExclusive(tmp / "file", AsBytes("x")));
+  struct Case {
+    std::string path;
+    FinalLink final_link;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {tmp / "real", FinalLink::kRefuse, "ok"},
+      {tmp / "real" + "/", FinalLink::kRefuse, "ok"},
+      {tmp / "link", FinalLink::kFollow, "ok"},
+      {tmp / "link", FinalLink::kRefuse, "open " + (tmp / "link") + ": not a directory"},
+      // A trailing slash would have the system follow the link all the same.
+      {tmp / "link" + "//", FinalLink::kRefuse, "open " + (tmp / "link") + "//: not a directory"},
+      {tmp / "link" + "/.", FinalLink::kRefuse, "ok"},  // the link is not the last element here
+      {tmp / "file", FinalLink::kFollow, "open " + (tmp / "file") + ": not a directory"},
+      {tmp / "none", FinalLink::kRefuse, "open " + (tmp / "none") + ": no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Outcome(Directory::Open(c.path, c.final_link)), c.outcome);
+  }
+}
+
+TEST(Directory, MakesFilesWhereItWasOpenedWhateverHappensToThePath) {
+  TempDir tmp;
+  ASSERT_TRUE(MakeDir(tmp / "d", 0700));
+  auto dir = Directory::Open(tmp / "d", FinalLink::kRefuse);
+  ASSERT_TRUE(dir);
+  ASSERT_EQ(::rename((tmp / "d").c_str(), (tmp / "moved").c_str()), 0);
+  ASSERT_TRUE(MakeDir(tmp / "d", 0700));
+  ASSERT_TRUE(dir->WriteNewFile("f", AsBytes("data")));
+  EXPECT_EQ(Slurp(tmp / "moved/f"), "data");
+  EXPECT_EQ(ModeOf(tmp / "moved/f"), 0600u);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp / "d"));
+  // Errors name the path the directory was opened by.
+  EXPECT_EQ(dir->WriteNewFile("f", AsBytes("again")).error().text(), "open " + (tmp / "d/f") + ": file exists");
+  EXPECT_EQ(Slurp(tmp / "moved/f"), "data");
+  ASSERT_EQ(::symlink((tmp / "target").c_str(), (tmp / "moved/link").c_str()), 0);
+  EXPECT_EQ(dir->WriteNewFile("link", AsBytes("x")).error().text(), "open " + (tmp / "d/link") + ": file exists");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "target"));
+
+  // Its parent is the directory that holds it now, reached through "..".
+  auto parent = dir->Parent("the parent");
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent->path(), "the parent");
+  struct stat held {}, root {};
+  ASSERT_EQ(::fstat(parent->fd(), &held), 0);
+  ASSERT_EQ(::stat(tmp.path().c_str(), &root), 0);
+  EXPECT_EQ(held.st_ino, root.st_ino);
+  EXPECT_TRUE(dir->Sync(false));
+  EXPECT_TRUE(parent->Sync(false));
+  EXPECT_TRUE(dir->RequireOwnedBySelf());
+}
+
+// Ignores SIGXFSZ and caps the size of files this process writes, for one scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+TEST(WriteExclusive, AFailedWriteRemovesThePartialFile) {
+  TempDir tmp;
+  auto dir = Directory::Open(tmp.path());
+  ASSERT_TRUE(dir);
+  const std::string data(10000, 's');
+  {
+    const FileSizeLimit limit(4096);
+    EXPECT_EQ(WriteExclusive(tmp / "a", AsBytes(data)).error().text(), "write " + (tmp / "a") + ": file too large");
+    EXPECT_EQ(dir->WriteNewFile("b", AsBytes(data)).error().text(), "write " + (tmp / "b") + ": file too large");
+    // Within the limit all is well.
+    EXPECT_TRUE(dir->WriteNewFile("small", AsBytes("x")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp / "a"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "b"));
+  EXPECT_EQ(Slurp(tmp / "small"), "x");
+}
+
+TEST(Directory, OwnershipIsChecked) {
+  TempDir tmp;
+  auto own = Directory::Open(tmp.path());
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->RequireOwnedBySelf());
+  // Someone else's directory: as root, one given away; otherwise the root directory.
+  std::string foreign = "/";
+  uid_t other = 0;
+  gid_t other_group = 0;
+  if (::geteuid() == 0) {
+    if (!AsUserOtherThanRoot(nullptr, &other, &other_group)) GTEST_SKIP() << "no user other than root here";
+    foreign = tmp / "given";
+    ASSERT_TRUE(MakeDir(foreign, 0700));
+    ASSERT_EQ(::chown(foreign.c_str(), other, other_group), 0);
+  }
+  auto theirs = Directory::Open(foreign);
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ(Outcome(theirs->RequireOwnedBySelf()), "open " + foreign + ": owned by another user");
+}
+
+TEST(Directory, OneThatMayBeWrittenButNotReadIsHeldForPathUse) {
+  TempDir tmp;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (!AsUserOtherThanRoot(nullptr, &uid, &gid)) GTEST_SKIP() << "no user other than root here";
+  const std::string drop = tmp / "drop";
+  ASSERT_TRUE(MakeDir(drop, 0700));
+  ASSERT_EQ(::chown(tmp.path().c_str(), uid, gid), 0);
+  ASSERT_EQ(::chown(drop.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
+  const auto report = AsUserOtherThanRoot([&] {
+    std::string out;
+    auto dir = Directory::Open(drop);
+    out += Outcome(dir);
+    if (!dir) return out;
+    out += "|" + Outcome(dir->WriteNewFile("f", AsBytes("data")));
+    out += "|" + Outcome(dir->Sync(false));
+    auto parent = Directory::Open(tmp.path());
+    out += "|" + Outcome(dir->Sync(false, parent ? parent->fd() : -1));
+    out += "|" + Outcome(SyncDir(drop, false));
+    return out;
+  });
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(*report, "ok|ok|sync " + drop + ": permission denied|ok|sync " + drop + ": permission denied");
+  ASSERT_EQ(::chmod(drop.c_str(), 0700), 0);
+  EXPECT_EQ(Slurp(drop + "/f"), "data");
+}
+
+TEST(ReadRegularFile, ReadsOnlyARegularFile) {
+  TempDir tmp;
+  ASSERT_TRUE(WriteExclusive(tmp / "f", AsBytes("contents")));
+  auto read = ReadRegularFile(tmp / "f", 100);
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  EXPECT_EQ(ToString(*read), "contents");
+  EXPECT_EQ(ReadRegularFile(tmp / "f", 3)->size(), 3u);
+  EXPECT_EQ(ReadRegularFile(tmp / "none", 10).error().text(), "open " + (tmp / "none") + ": no such file or directory");
+
+  // A FIFO with a writer that stays silent would block the read for ever.
+  const std::string fifo = tmp / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), tmp.path()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Outcome(ReadRegularFile(path, 100)), "open " + path + ": not a regular file");
+  }
+  ::close(writer);
 }
 
 }  // namespace

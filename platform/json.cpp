@@ -211,7 +211,7 @@ class Parser {
   }
 
   // After "\u": four hexadecimal digits, and a second escape when they open a surrogate pair.
-  Result<void> ParseUnicodeEscape(std::string& out) {
+  Result<void> ParseUnicodeEscape(std::string& out, bool& replaced) {
     for (size_t i = 0; i < 4; ++i) {
       if (AtEnd()) return UnexpectedEof();
       if (!IsHexDigit(Peek())) {
@@ -235,13 +235,18 @@ class Parser {
       }
     }
     AppendRune(out, kReplacement);
+    replaced = true;
     return Ok();
   }
 
-  Result<void> ParseString(std::string* out) {
+  // A string literal into `out`; `replaced` tells whether anything in it was read as U+FFFD.
+  Result<void> ParseString(std::string* out, bool* replaced = nullptr) {
     std::string scratch;
     std::string& dst = out ? *out : scratch;
     dst.clear();
+    bool scratch_replaced = false;
+    bool& any_replaced = replaced ? *replaced : scratch_replaced;
+    any_replaced = false;
     ++pos_;  // opening quote
     while (true) {
       if (AtEnd()) return UnexpectedEof();
@@ -263,7 +268,7 @@ class Parser {
           case 'n': dst += '\n'; break;
           case 'r': dst += '\r'; break;
           case 't': dst += '\t'; break;
-          case 'u': VYROP_TRY(ParseUnicodeEscape(dst)); break;
+          case 'u': VYROP_TRY(ParseUnicodeEscape(dst, any_replaced)); break;
           default: --pos_; return Fail("in string escape code");
         }
         continue;
@@ -276,6 +281,7 @@ class Parser {
       size_t width;
       if (utf8::DecodeRune(text_.substr(pos_), width) == utf8::kInvalid) {
         dst += kReplacementUtf8;
+        any_replaced = true;
       } else {
         dst.append(text_.substr(pos_, width));
       }
@@ -296,8 +302,9 @@ class Parser {
   Result<void> ParseScalar(Value* out) {
     switch (Peek()) {
       case '"': {
-        if (out) out->kind = Value::Kind::kString;
-        return ParseString(out ? &out->text : nullptr);
+        if (!out) return ParseString(nullptr);
+        out->kind = Value::Kind::kString;
+        return ParseString(&out->text, &out->invalid_utf8);
       }
       case 't': return ParseLiteral("true", out, Value::Kind::kBool, true);
       case 'f': return ParseLiteral("false", out, Value::Kind::kBool, false);
@@ -391,6 +398,12 @@ class Binder {
     if (auto* dst = std::get_if<std::string*>(&target)) {
       if (value.kind != Value::Kind::kString) return Mismatch(KindName(value.kind), "string");
       **dst = std::move(value.text);
+      return Ok();
+    }
+    if (auto* dst = std::get_if<CheckedText>(&target)) {
+      if (value.kind != Value::Kind::kString) return Mismatch(KindName(value.kind), "string");
+      *dst->text = std::move(value.text);
+      *dst->invalid_utf8 = value.invalid_utf8;
       return Ok();
     }
     if (auto* dst = std::get_if<bool*>(&target)) {

@@ -24,6 +24,7 @@ struct Value {
   Kind kind = Kind::kNull;
   bool boolean = false;          // kBool
   std::string text;              // kNumber: the number's text; kString: UTF-8 text; kRaw: one JSON value
+  bool invalid_utf8 = false;     // kString as read: something in it was read as U+FFFD (see CheckedText)
   std::vector<Value> elements;   // kArray
   std::vector<Member> members;   // kObject, in order
 
@@ -62,9 +63,18 @@ inline constexpr int kMaxDepth = 1000;
 
 struct Record;
 
+// A text target that also learns whether the JSON string was faithful text. The reader reads each
+// byte that is not part of valid UTF-8, and each escaped surrogate that is not half of a pair, as
+// U+FFFD, so different inputs can give the same text; `invalid_utf8` is set when that happened and
+// cleared otherwise. A null leaves both untouched.
+struct CheckedText {
+  std::string* text;
+  bool* invalid_utf8;
+};
+
 // Where one decoded value goes. A JSON null leaves every target but Value untouched (a Value becomes
 // null). Integers take numbers without fraction or exponent within their range ("-0" is no uint64_t).
-using Target = std::variant<std::string*, int64_t*, uint64_t*, bool*, Value*, const Record*>;
+using Target = std::variant<std::string*, int64_t*, uint64_t*, bool*, Value*, const Record*, CheckedText>;
 
 // A key of an object and where its value goes.
 struct Field {

@@ -212,29 +212,68 @@ TEST(JsonDecode, StringsUnescapeAndReplaceInvalidUtf8) {
   struct Case {
     const char* json;
     std::string_view text;
+    bool replaced;  // what a CheckedText target learns
   };
   const Case cases[] = {
-      {R"("a\"\\\/\b\f\n\r\t")", "a\"\\/\b\f\n\r\t"},
-      {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
-      {R"("\u0000")", std::string_view("\0", 1)},
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},                  // surrogate pair
-      {R"("\ud83d")", "\xEF\xBF\xBD"},                            // lone high
-      {R"("\ude00x")", "\xEF\xBF\xBDx"},                          // lone low
-      {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},                  // high then no low: both read
-      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},  // second high pairs
-      {"\"\xC3\xA9\xF0\x9F\x98\x80\"", "\xC3\xA9\xF0\x9F\x98\x80"},
-      {"\"a\xFFz\"", "a\xEF\xBF\xBDz"},
-      {"\"\xE2\x82z\"", "\xEF\xBF\xBD\xEF\xBF\xBDz"},               // truncated: one per byte
-      {"\"\xED\xA0\x80\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
-      {"\"\xC0\xAF\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong
-      {"\"\xF4\x90\x80\x80\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
-      {"\"\xE2\x82\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut by the closing quote
-      {"\"\x7f\"", "\x7f"},
+      {R"("a\"\\\/\b\f\n\r\t")", "a\"\\/\b\f\n\r\t", false},
+      {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC", false},
+      {R"("\u0000")", std::string_view("\0", 1), false},
+      {R"("\ufffd")", "\xEF\xBF\xBD", false},                            // the character itself
+      {"\"\xEF\xBF\xBD\"", "\xEF\xBF\xBD", false},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", false},                  // surrogate pair
+      {R"("\ud83d")", "\xEF\xBF\xBD", true},                             // lone high
+      {R"("\ude00x")", "\xEF\xBF\xBDx", true},                           // lone low
+      {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A", true},                   // high then no low: both read
+      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80", true},  // second high pairs
+      {"\"\xC3\xA9\xF0\x9F\x98\x80\"", "\xC3\xA9\xF0\x9F\x98\x80", false},
+      {"\"a\xFFz\"", "a\xEF\xBF\xBDz", true},
+      {"\"\xE2\x82z\"", "\xEF\xBF\xBD\xEF\xBF\xBDz", true},               // truncated: one per byte
+      {"\"\xED\xA0\x80\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},  // encoded surrogate
+      {"\"\xC0\xAF\"", "\xEF\xBF\xBD\xEF\xBF\xBD", true},                 // overlong
+      {"\"\xF4\x90\x80\x80\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},  // beyond U+10FFFF
+      {"\"\xE2\x82\"", "\xEF\xBF\xBD\xEF\xBF\xBD", true},                 // cut by the closing quote
+      {"\"\x7f\"", "\x7f", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(DecodeString(c.json), c.text);
+    std::string text;
+    bool replaced = !c.replaced;
+    ASSERT_TRUE(Decode(c.json, CheckedText{&text, &replaced}));
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(replaced, c.replaced);
   }
+}
+
+TEST(JsonDecode, CheckedTextFollowsTheValueThatIsKept) {
+  struct Request {
+    std::string secret;
+    bool replaced = false;
+  };
+  struct Case {
+    const char* json;
+    const char* why;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"{\"secret\":\"\xFF\"}", "invalid byte", true},
+      {"{\"secret\":\"\xFF\",\"SECRET\":\"ok\"}", "a later duplicate without one", false},
+      {"{\"secret\":\"ok\",\"Secret\":\"\\udfff\"}", "a later duplicate with one", true},
+      {"{\"secret\":\"\xFF\",\"secret\":null}", "null leaves the last value's report", true},
+      {"{\"other\":\"\xFF\",\"secret\":\"ok\"}", "another key's string is not the field's", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Request r;
+    std::string other;
+    const Record with_other{{{"secret", CheckedText{&r.secret, &r.replaced}}, {"other", &other}}};
+    ASSERT_TRUE(Decode(c.json, &with_other));
+    EXPECT_EQ(r.replaced, c.replaced);
+  }
+  std::string text;
+  bool replaced = false;
+  EXPECT_EQ(Decode("5", CheckedText{&text, &replaced}).error().text(),
+            "json: cannot unmarshal number into value of type string");
 }
 
 TEST(JsonDecode, SyntaxErrorsNameTheOffendingCharacter) {

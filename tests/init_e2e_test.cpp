@@ -1,6 +1,7 @@
 // The init command end to end: the private directory, its two files and the answer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "operator/vault.h"
 #include "platform/base64.h"
@@ -200,10 +203,13 @@ TEST(Init, RefusesWithTheCommandsTexts) {
     std::string passphrase;
     std::string err;
   };
+  // The system would be given only the part before the NUL, and make "op".
+  const std::string with_nul = parent.path() + std::string("/op\0x", 5);
   const Case cases[] = {
       {"empty dir", "", kPassphrase, "new private directory required\n"},
       {"existing directory", existing, kPassphrase, "mkdir " + existing + ": file exists\n"},
       {"missing parent", missing_parent, kPassphrase, "mkdir " + missing_parent + ": no such file or directory\n"},
+      {"NUL in the name", with_nul, kPassphrase, "mkdir " + with_nul + ": invalid argument\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -214,6 +220,7 @@ TEST(Init, RefusesWithTheCommandsTexts) {
   }
   EXPECT_TRUE(Entries(existing).empty());
   EXPECT_FALSE(fs::exists(parent.path() + "/no"));
+  EXPECT_EQ(Entries(parent.path()), std::set<std::string>{"existing"});
 }
 
 TEST(Init, ARefusedPassphraseLeavesTheEmptyDirectory) {
@@ -249,6 +256,153 @@ TEST(Init, ARelativeDirectoryIsMadeInTheWorkingDirectory) {
   const Outcome o = RunTool({"init"}, Request("op/", kPassphrase), cwd.path());
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(Entries(cwd.path() + "/op"), (std::set<std::string>{"consensus-key.new.json", "operator.vault.json"}));
+}
+
+const std::set<std::string> kBothFiles = {"consensus-key.new.json", "operator.vault.json"};
+
+TEST(Init, WritesIntoTheDirectoryItMadeWhateverThePathSays) {
+  // a/link/../other: the system follows the link before "..", and so makes b/other, while the text,
+  // cleaned, reads a/other, which exists too.
+  TempDir parent;
+  const std::string root = parent.path();
+  ASSERT_TRUE(fs::create_directories(root + "/a/other"));
+  ASSERT_TRUE(fs::create_directories(root + "/b/deep"));
+  fs::create_directory_symlink(root + "/b/deep", root + "/a/link");
+  const Outcome o = RunTool({"init"}, Request(root + "/a/link/../other", kPassphrase));
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Entries(root + "/b/other"), kBothFiles);
+  EXPECT_EQ(Mode(root + "/b/other"), 0700u);
+  EXPECT_TRUE(Entries(root + "/a/other").empty());
+}
+
+TEST(Init, MakesExactModesWhateverTheCallersMask) {
+  // Root passes every permission check, so only another user shows an unusable directory.
+  const auto user = UserOtherThanRoot();
+  if (!user) GTEST_SKIP() << "runs as root, and no other user can run the tool here";
+  TempDir parent;
+  ASSERT_EQ(::chown(parent.path().c_str(), user->uid, user->gid), 0);
+  for (const mode_t mask : {0177, 0477, 0777, 0077, 0022, 0}) {
+    SCOPED_TRACE(fmt::format("umask {:04o}", mask));
+    const std::string dir = fmt::format("{}/op{:o}", parent.path(), mask);
+    RunOptions options;
+    options.uid = user->switch_to;
+    options.umask = mask;
+    const Outcome o = RunTool({"init"}, Request(dir, kPassphrase), options);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Mode(dir), 0700u);
+    EXPECT_EQ(Mode(dir + "/operator.vault.json"), 0600u);
+    EXPECT_EQ(Mode(dir + "/consensus-key.new.json"), 0600u);
+  }
+}
+
+TEST(Init, SyncsAParentItMayWriteButNotRead) {
+  const auto user = UserOtherThanRoot();
+  if (!user) GTEST_SKIP() << "runs as root, and no other user can run the tool here";
+  TempDir top;
+  const std::string parent = top.path() + "/drop";
+  ASSERT_TRUE(fs::create_directory(parent));
+  ASSERT_EQ(::chown(parent.c_str(), user->uid, user->gid), 0);
+  ASSERT_EQ(::chmod(parent.c_str(), 0300), 0);
+  ASSERT_EQ(::chown(top.path().c_str(), user->uid, user->gid), 0);
+  RunOptions options;
+  options.uid = user->switch_to;
+  const Outcome o = RunTool({"init"}, Request(parent + "/op", kPassphrase), options);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  ASSERT_EQ(::chmod(parent.c_str(), 0700), 0);
+  EXPECT_EQ(Entries(parent + "/op"), kBothFiles);
+}
+
+TEST(Init, AFullDiskLeavesNoPartialFile) {
+  // The vault is 5615 bytes and the key file 8325: a file-size limit between them fails the key file.
+  struct Case {
+    const char* why;
+    unsigned long limit;
+    const char* failing;
+    std::set<std::string> left;
+  };
+  const Case cases[] = {
+      {"the vault does not fit", 4096, "operator.vault.json", {}},
+      {"the key file does not fit", 6000, "consensus-key.new.json", {"operator.vault.json"}},
+  };
+  TempDir parent;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string dir = fmt::format("{}/op{}", parent.path(), c.limit);
+    RunOptions options;
+    options.file_size_limit = c.limit;
+    const Outcome o = RunTool({"init"}, Request(dir, kPassphrase), options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, fmt::format("write {}/{}: file too large\n", dir, c.failing));
+    // What earlier steps made stays, whole.
+    EXPECT_EQ(Entries(dir), c.left);
+    EXPECT_EQ(Mode(dir), 0700u);
+    if (c.left.count("operator.vault.json")) {
+      EXPECT_TRUE(decrypt(platform::AsBytes(ReadFile(dir + "/operator.vault.json")), kPassphrase).has_value());
+    }
+  }
+}
+
+TEST(Init, RefusesAPassphraseThatIsNotFaithfulText) {
+  // Each of these would unlock its vault with other input too: every invalid byte reads as U+FFFD,
+  // and the key derivation cannot tell trailing NULs from none.
+  struct Case {
+    const char* why;
+    std::string json;  // the passphrase as it stands in the request, quotes excluded
+  };
+  const Case cases[] = {
+      {"four invalid bytes", "\xff\xff\xff\xff"},
+      {"Latin-1 text", std::string(12, '\xe9')},
+      {"overlong encoding", "\xc0\xaf" + std::string(12, 'a')},
+      {"lone surrogate escape", "\\ud800aaaaaaaaaaaa"},
+      {"twelve NULs", "\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000"},
+      {"a trailing NUL", "aaaaaaaaaaaa\\u0000"},
+      {"a NUL inside", "correct horse\\u0000battery staple"},
+  };
+  TempDir parent;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string dir = parent.path() + "/op" + std::to_string(n++);
+    const Outcome o = RunTool({"init"}, R"({"dir":")" + dir + R"(","passphrase":")" + c.json + R"("})");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "passphrase must be UTF-8 text without U+0000\n");
+    // Checked where the length is: the new directory stays, empty.
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_TRUE(Entries(dir).empty());
+  }
+  // Text beyond ASCII is text: accepted.
+  const Outcome accepted = RunTool({"init"}, Request(parent.path() + "/text", "\u00e9t\u00e9 \u2013 \U0001F511 ok"));
+  EXPECT_EQ(accepted.status, 0) << accepted.err;
+}
+
+TEST(Init, AnAnswerThatCannotBeWrittenNamesTheDirectoryOfTheKeys) {
+  struct Case {
+    const char* why;
+    bool closed;  // else the reader of the pipe has gone
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"standard output closed", true, "bad file descriptor"},
+      {"reader of the output gone", false, "broken pipe"},
+  };
+  TempDir parent;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string dir = parent.path() + "/op" + std::to_string(n++);
+    RunOptions options;
+    options.close_stdout = c.closed;
+    options.stdout_reader_gone = !c.closed;
+    const Outcome o = RunTool({"init"}, Request(dir, kPassphrase), options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, fmt::format("the new keys are in {}, but the answer could not be written: write standard "
+                                 "output: {}\n",
+                                 dir, c.reason));
+    EXPECT_EQ(Entries(dir), kBothFiles);
+  }
 }
 
 }  // namespace

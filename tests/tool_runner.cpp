@@ -1,12 +1,18 @@
 #include "tests/tool_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,41 +23,103 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// The child's side between fork and exec: only async-signal-safe calls.
+[[noreturn]] void StartTool(const std::vector<std::string>& args, const RunOptions& options, int in, int out,
+                            int err, gid_t gid) {
+  if (options.close_stdin) {
+    close(0);
+  } else {
+    dup2(in, 0);
+  }
+  if (options.close_stdout) {
+    close(1);
+  } else {
+    dup2(out, 1);
+  }
+  dup2(err, 2);
+  if (options.umask) umask(*options.umask);
+  if (options.file_size_limit) {
+    signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: a write past the limit then fails with EFBIG
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (options.uid) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(*options.uid) != 0) _exit(126);
+  }
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
+  std::vector<char*> argv;
+  std::string program = ToolPath();
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 }  // namespace
 
+std::string ToolPath() { return VYROP_BINARY; }
+
 Outcome RunTool(const std::vector<std::string>& args, std::string_view input, const std::string& cwd) {
+  RunOptions options;
+  options.cwd = cwd;
+  return RunTool(args, input, options);
+}
+
+Outcome RunTool(const std::vector<std::string>& args, std::string_view input, const RunOptions& options) {
+  gid_t gid = 0;
+  if (options.uid) {
+    const passwd* user = getpwuid(*options.uid);
+    Check(user != nullptr, "getpwuid");
+    gid = user->pw_gid;
+  }
   int in[2], out[2], err[2];
   Check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
+  // The environment is set before fork, the child may only make async-signal-safe calls, and put
+  // back afterwards.
+  std::vector<std::optional<std::string>> saved;
+  for (const auto& [name, value] : options.env) {
+    const char* old = getenv(name.c_str());
+    saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
   pid_t pid = fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    std::string program = VYROP_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+  if (pid == 0) StartTool(args, options, options.stdin_fd >= 0 ? options.stdin_fd : in[0], out[1], err[1], gid);
+  for (size_t i = 0; i < options.env.size(); ++i) {
+    const std::string& name = options.env[i].first;
+    if (saved[i]) {
+      setenv(name.c_str(), saved[i]->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
+  if (options.stdout_reader_gone) close(out[0]);
+  if (options.while_waiting_for_input) options.while_waiting_for_input(pid);
 
   Outcome outcome;
   size_t written = 0;
-  pollfd fds[3] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  if (input.empty()) {
+  pollfd fds[3] = {{in[1], POLLOUT, 0}, {options.stdout_reader_gone ? -1 : out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  if (input.empty() || options.stdin_fd >= 0 || options.close_stdin) {
     close(in[1]);
     fds[0].fd = -1;
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  bool killed = false;
   while (fds[1].fd >= 0 || fds[2].fd >= 0) {
-    Check(poll(fds, 3, -1) >= 0, "poll");
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int ready = poll(fds, 3, killed ? -1 : static_cast<int>(std::max<long>(left.count(), 0)));
+    Check(ready >= 0, "poll");
+    if (ready == 0) {
+      kill(pid, SIGKILL);  // its pipes close, and the loop ends
+      killed = true;
+      continue;
+    }
     if (fds[0].fd >= 0 && fds[0].revents) {
       ssize_t n = write(in[1], input.data() + written, input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
@@ -75,8 +143,24 @@ Outcome RunTool(const std::vector<std::string>& args, std::string_view input, co
   if (fds[0].fd >= 0) close(in[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.status = WIFEXITED(status) && !killed ? WEXITSTATUS(status) : -1;
   return outcome;
+}
+
+std::optional<OtherThanRoot> UserOtherThanRoot() {
+  if (geteuid() != 0) return OtherThanRoot{geteuid(), getegid(), std::nullopt};
+  static const std::optional<OtherThanRoot> nobody = []() -> std::optional<OtherThanRoot> {
+    const passwd* user = getpwnam("nobody");
+    if (user == nullptr || user->pw_uid == 0) return std::nullopt;
+    OtherThanRoot other{user->pw_uid, user->pw_gid, user->pw_uid};
+    // The tool and its libraries must be readable and executable for that user.
+    RunOptions options;
+    options.uid = other.uid;
+    options.cwd = "/";
+    if (RunTool({"bogus"}, "{}", options).err != "unknown command\n") return std::nullopt;
+    return other;
+  }();
+  return nobody;
 }
 
 TempDir::TempDir() {
@@ -88,6 +172,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+  // Directories a test made unreadable or unwritable inside: open them up so everything goes.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
   std::filesystem::remove_all(path_, ignored);
 }
 

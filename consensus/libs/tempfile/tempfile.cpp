@@ -25,10 +25,16 @@ std::string DirOf(const std::string& path) {
   return platform::CleanPath(std::string_view(path).substr(0, slash + 1));
 }
 
-int OpenRetrying(const char* path, int flags, mode_t mode) {
+// The last element of `path`: what the rename replaces inside the directory.
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int OpenRetrying(int at, const char* name, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path, flags, mode);
+    fd = ::openat(at, name, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -86,32 +92,46 @@ platform::Result<void> WriteFileAtomic(const std::string& path, platform::ByteVi
 
 platform::Result<void> WriteFileAtomic(const std::string& path, platform::ByteView data, mode_t perm,
                                        SuffixGenerator& names) {
-  const std::string dir = DirOf(path);
-  std::string name;
+  constexpr std::string_view kPrefix = "write-file-atomic-";
+  const std::string dir_path = DirOf(path);
+  // The temporary file, the rename and the flush all go through one descriptor of the directory, so
+  // they concern the same directory even if its path changes meanwhile. A directory that cannot be
+  // opened reports the creation error of the first temporary name, as creating the file would.
+  std::string name = std::string(kPrefix) + names.Next();
+  int open_error = 0;
+  auto dir = platform::Directory::Open(dir_path, platform::FinalLink::kFollow, &open_error);
+  if (!dir) return platform::SystemError("open", platform::JoinPath({dir_path, name}), open_error);
+  const auto shown = [&] { return platform::JoinPath({dir_path, name}); };
+
   int fd = -1;
   int clashes = 0;
-  for (int attempt = 0; attempt < kMaxAttempts && fd < 0; ++attempt) {
-    name = platform::JoinPath({dir, "write-file-atomic-" + names.Next()});
-    fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_SYNC | O_CLOEXEC, perm);
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    if (attempt > 0) name = std::string(kPrefix) + names.Next();
+    fd = OpenRetrying(dir->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_SYNC | O_CLOEXEC, perm);
     if (fd >= 0) break;
-    if (errno != EEXIST) return platform::SystemError("open", name, errno);
+    if (errno != EEXIST) return platform::SystemError("open", shown(), errno);
     if (++clashes > kMaxClashesBeforeReseed) names.Reseed();
   }
   if (fd < 0) return platform::Error(fmt::format("could not create atomic write file after {} attempts", kMaxAttempts));
 
-  auto written = WriteAll(fd, name, data);
-  ::close(fd);  // a close error is not reported
+  auto written = WriteAll(fd, shown(), data);
   if (!written) {
-    ::unlink(name.c_str());
+    ::close(fd);
+    ::unlinkat(dir->fd(), name.c_str(), 0);
     return written.error();
   }
-  if (::rename(name.c_str(), path.c_str()) != 0) {
+  if (::renameat(dir->fd(), name.c_str(), dir->fd(), BaseOf(path).c_str()) != 0) {
     const int err = errno;
-    ::unlink(name.c_str());
-    return platform::SystemError("rename", name + " " + path, err);
+    ::close(fd);
+    ::unlinkat(dir->fd(), name.c_str(), 0);
+    return platform::SystemError("rename", shown() + " " + path, err);
   }
-  // The rename is durable once the directory is; file systems that cannot sync a directory are let be.
-  return platform::SyncDir(dir, /*unsupported_ok=*/true);
+  // The rename is durable once the directory is; file systems that cannot sync a directory are let
+  // be. The temporary file stays open until then: a directory that may be written but not read is
+  // flushed through it.
+  auto synced = dir->Sync(/*unsupported_ok=*/true, fd);
+  ::close(fd);  // a close error is not reported
+  return synced;
 }
 
 }  // namespace consensus::libs::tempfile

@@ -37,8 +37,8 @@ SuffixGenerator& ProcessSuffixes();
 
 // Writes `data` to a new file "write-file-atomic-<suffix>" in the directory of `path`, created
 // exclusively with permission bits `perm` (the file-creation mask applies) and written synchronously,
-// then renames it over `path` and flushes the directory so that the rename survives a crash. Nothing
-// is left behind on failure. After 1000 names that all exist: "could not create atomic write file
+// then renames it over `path` and flushes the directory so that the rename survives a crash; the three
+// go through one opened descriptor of the directory. Nothing is left behind on failure. After 1000 names that all exist: "could not create atomic write file
 // after 1000 attempts"; from the sixth clash on, the generator is reseeded before each further attempt.
 platform::Result<void> WriteFileAtomic(const std::string& path, platform::ByteView data, mode_t perm);
 platform::Result<void> WriteFileAtomic(const std::string& path, platform::ByteView data, mode_t perm,

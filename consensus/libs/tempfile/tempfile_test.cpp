@@ -1,7 +1,11 @@
 #include "consensus/libs/tempfile/tempfile.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,6 +111,38 @@ TEST_F(TempDir, ReportsFailuresAndCleansUp) {
   ASSERT_FALSE(busy.has_value());
   EXPECT_EQ(busy.error().text().rfind("rename " + Path("write-file-atomic-"), 0), 0u) << busy.error().text();
   EXPECT_EQ(Names(), std::vector<std::string>{"busy"});
+}
+
+TEST_F(TempDir, WritesIntoADirectoryItMayWriteButNotRead) {
+  // Permission checks bind everyone but root: as root, the write runs in a child switched to nobody.
+  const std::string drop = Path("drop");
+  ASSERT_TRUE(fs::create_directory(drop));
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (::geteuid() == 0 && (nobody == nullptr || nobody->pw_uid == 0)) GTEST_SKIP() << "no user other than root here";
+  const uid_t uid = nobody ? nobody->pw_uid : ::geteuid();
+  const gid_t gid = nobody ? nobody->pw_gid : ::getegid();
+  ASSERT_EQ(::chown(dir_.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chown(drop.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
+  const auto write = [&] { return WriteFileAtomic(drop + "/key.json", platform::AsBytes("new"), 0600); };
+  if (nobody == nullptr) {
+    auto written = write();
+    EXPECT_TRUE(written.has_value()) << written.error().text();
+  } else {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+      ::_exit(write().has_value() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  ASSERT_EQ(::chmod(drop.c_str(), 0700), 0);
+  EXPECT_EQ(Read("drop/key.json"), "new");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(drop)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"key.json"});
 }
 
 }  // namespace
