@@ -23,22 +23,8 @@ namespace {
 using platform::Error;
 using platform::Result;
 
-constexpr std::string_view kVaultFile = "operator.vault.json";
 constexpr std::string_view kConsensusKeyFile = "consensus-key.new.json";
 constexpr mode_t kPrivateDirMode = 0700;
-
-// Wipes a buffer that holds a secret on every way out of its scope.
-template <class Buffer>
-class WipeOnExit {
- public:
-  explicit WipeOnExit(Buffer& buffer) : buffer_(buffer) {}
-  ~WipeOnExit() { platform::Wipe(buffer_); }
-  WipeOnExit(const WipeOnExit&) = delete;
-  WipeOnExit& operator=(const WipeOnExit&) = delete;
-
- private:
-  Buffer& buffer_;
-};
 
 // The answer's keys that come from the operator key: chain, both address texts, public key, scheme.
 Result<Answer> Public(const security::hybrid::PrivateKey& operator_key) {
@@ -58,7 +44,7 @@ Result<Answer> Public(const security::hybrid::PrivateKey& operator_key) {
 }  // namespace
 
 Result<Answer> initialize(const Input& input) {
-  // 1-2. A new private directory; it must not exist yet.
+  // A new private directory; it must not exist yet.
   if (input.Dir.empty()) return Error("new private directory required");
   VYROP_TRY(platform::MakeDir(input.Dir, kPrivateDirMode));
   // Every file goes into the directory just made, held open: the path is not resolved again, so a
@@ -67,20 +53,20 @@ Result<Answer> initialize(const Input& input) {
   if (!dir) return dir.error();
   VYROP_TRY(dir->RequireOwnedBySelf());
 
-  // 3. The operator key and its private envelope.
+  // The operator key and its private envelope.
   auto operator_pair = security::hybrid::GenerateKey(platform::SecureRandom());
   if (!operator_pair) return operator_pair.error();
   auto envelope = operator_pair->private_key.MarshalPrivate();
   if (!envelope) return envelope.error();
-  const WipeOnExit wipe_envelope(*envelope);
+  const platform::WipeOnExit wipe_envelope(*envelope);
 
-  // 4-5. The vault. The passphrase is first checked here, so a refused one leaves the empty directory.
+  // The vault. The passphrase is first checked here, so a refused one leaves the empty directory.
   VYROP_TRY(CheckNewPassphrase(input.Passphrase, input.PassphraseInvalidUtf8));
   auto vault = encrypt(*envelope, input.Passphrase);
   if (!vault) return vault.error();
   VYROP_TRY(exclusive(*dir, kVaultFile, *vault));
 
-  // 6-8. The consensus key and its key file.
+  // The consensus key and its key file.
   auto consensus_key = consensus::crypto::hybrid::GenerateKey();
   if (!consensus_key) return consensus_key.error();
   const std::string key_path = platform::JoinPath({input.Dir, kConsensusKeyFile});
@@ -88,7 +74,7 @@ Result<Answer> initialize(const Input& input) {
       std::make_shared<consensus::crypto::hybrid::PrivKey>(std::move(*consensus_key)), key_path, "");
   auto key_file = consensus::libs::json::MarshalIndent(pv.Key, "", "  ");
   if (!key_file) return key_file.error();
-  const WipeOnExit wipe_key_file(*key_file);
+  const platform::WipeOnExit wipe_key_file(*key_file);
   VYROP_TRY(exclusive(*dir, kConsensusKeyFile, platform::AsBytes(*key_file)));
   // The files are flushed on their own, but their names live in the directory and the directory's
   // name in its parent: a power cut after the answer must lose neither.
@@ -97,7 +83,7 @@ Result<Answer> initialize(const Input& input) {
   if (!parent) return parent.error();
   VYROP_TRY(parent->Sync(/*unsupported_ok=*/false, dir->fd()));
 
-  // 9. The answer.
+  // The answer.
   auto answer = Public(operator_pair->private_key);
   if (!answer) return answer.error();
   answer->Add("consensus_public_key", Answer::String(platform::base64::Encode(pv.Key.PubKey->Bytes())));

@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
     platform::KeepMemoryPrivate();
     platform::HoldStandardDescriptors();
     ::umask(077);
-    // The tool reads no configuration file, OpenSSL's included.
-    platform::InitCryptoWithoutConfiguration();
+    // The tool reads no configuration file, OpenSSL's included: the platform's start-up sees to that first.
     vyrop::startup();
     return vyrop::Main(argc, argv);
   } catch (const platform::ProgramStop& stop) {

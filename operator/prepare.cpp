@@ -40,7 +40,6 @@ using MsgPtr = std::shared_ptr<sdk::codec::types::ProtoMessage>;
 using sdk::x::tx::signing::signmode::SignMode;
 
 constexpr std::string_view kDenom = "uvyr";
-constexpr std::string_view kVaultFile = "operator.vault.json";
 constexpr int64_t kMinAmount = 1;
 constexpr int64_t kMaxAmount = 1101000000;
 constexpr int64_t kMinStake = 1000000;
@@ -220,7 +219,7 @@ Result<Answer> prepare(const Input& input) {
   auto msgs = Messages(input, *signer);
   if (!msgs) return msgs.error();
 
-  // 7-9. The transaction with a placeholder signer entry, so the auth info is final before signing.
+  // The transaction with a placeholder signer entry, so the auth info is final before signing.
   const Encoding enc = encoding();
   auto builder = enc.config->NewTxBuilder();
   VYROP_TRY(builder->SetMsgs(*msgs));
@@ -229,7 +228,7 @@ Result<Answer> prepare(const Input& input) {
   builder->SetTimeoutHeight(input.Timeout);
   VYROP_TRY(builder->SetSignatures({Signature(*signer, input.Sequence, {})}));
 
-  // 10-12. The direct sign bytes, signed, and the signature put in place.
+  // The direct sign bytes, signed, and the signature put in place.
   sdk::x::auth::signing::SignerData signer_data{signer->account, std::string(kChainId), input.Account,
                                                 input.Sequence, signer->public_key};
   auto sign_bytes = sdk::x::auth::signing::GetSignBytesAdapter({}, enc.config->SignModeHandler(),
@@ -241,7 +240,7 @@ Result<Answer> prepare(const Input& input) {
   if (!signature) return signature.error();
   VYROP_TRY(builder->SetSignatures({Signature(*signer, input.Sequence, std::move(*signature))}));
 
-  // 13-14. Encoded, hashed, answered.
+  // Encoded, hashed, answered.
   auto tx = enc.config->TxEncoder()(builder->GetTx());
   if (!tx) return tx.error();
   Answer answer = Answer::Object();

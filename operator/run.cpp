@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "operator/commands.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 
 namespace vyrop {
@@ -102,8 +103,11 @@ Result<Answer> run(std::span<const std::string_view> args, int in, std::string* 
   if (args.size() != 1) return Error("choose init or prepare");
   auto text = ReadLimited(in);
   if (!text) return text.error();
+  // The request holds the passphrase: neither it nor the field read from it outlives the command.
+  const platform::WipeOnExit wipe_request(*text);
   auto input = ReadRequest(*text);
   if (!input) return input.error();
+  const platform::WipeOnExit wipe_passphrase(input->Passphrase);
   if (args[0] == "init") {
     auto answer = initialize(*input);
     if (answer && made_dir) *made_dir = input->Dir;

@@ -78,25 +78,25 @@ Result<void> CheckNewPassphrase(std::string_view passphrase, bool invalid_utf8) 
 }
 
 Result<Bytes> encrypt(ByteView plaintext, std::string_view passphrase) {
-  // 1. The passphrase is checked before any random bytes are drawn.
+  // The passphrase is checked before any random bytes are drawn.
   VYROP_TRY(CheckNewPassphrase(passphrase));
-  // 2. Salt, then nonce.
+  // Salt, then nonce.
   std::array<uint8_t, kVaultSaltSize> salt;
   std::array<uint8_t, platform::kAesGcmNonceSize> nonce;
   VYROP_TRY(platform::SecureRandom().Fill(salt));
   VYROP_TRY(platform::SecureRandom().Fill(nonce));
-  // 3-4. Key, then the sealed envelope.
+  // Key, then the sealed envelope.
   const VaultKey key(passphrase, salt);
   auto sealed = platform::AesGcmSeal(key.get(), nonce, plaintext, AssociatedData());
   if (!sealed) return sealed.error();
-  // 5. The written form.
+  // The written form.
   return RenderVaultRecord({Bytes(salt.begin(), salt.end()), Bytes(nonce.begin(), nonce.end()), std::move(*sealed)});
 }
 
 Result<VaultRecord> OpenVaultRecord(ByteView text) {
-  // 1. Bounded before anything is parsed.
+  // Bounded before anything is parsed.
   if (text.size() > kMaxVaultBytes) return Error("oversized operator vault");
-  // 2. One JSON value; unknown keys are ignored, letter case in keys is not significant.
+  // One JSON value; unknown keys are ignored, letter case in keys is not significant.
   Vault vault;
   const platform::json::Record record{{
       {"version", &vault.Version},
@@ -106,11 +106,11 @@ Result<VaultRecord> OpenVaultRecord(ByteView text) {
       {"ciphertext", &vault.Ciphertext},
   }};
   VYROP_TRY(platform::json::DecodeWhole(platform::AsText(text), &record));
-  // 3. Only the one format, with its fixed work factor.
+  // Only the one format, with its fixed work factor.
   if (vault.Version != kVaultVersion || vault.Iterations != kVaultIterations) {
     return Error("unsupported operator vault");
   }
-  // 4-6. The three byte strings.
+  // The three byte strings.
   VaultRecord out;
   if (!DecodeExact(vault.Salt, kVaultSaltSize, out.salt)) return Error("invalid vault salt");
   if (!DecodeExact(vault.Nonce, platform::kAesGcmNonceSize, out.nonce)) return Error("invalid vault nonce");
@@ -133,10 +133,10 @@ Bytes RenderVaultRecord(const VaultRecord& record) {
 }
 
 Result<Bytes> decrypt(ByteView text, std::string_view passphrase) {
-  // 1-6. Everything that can be checked without the passphrase.
+  // Everything that can be checked without the passphrase.
   auto record = OpenVaultRecord(text);
   if (!record) return record.error();
-  // 7. Derive and open; a wrong passphrase or any altered byte fails authentication.
+  // Derive and open; a wrong passphrase or any altered byte fails authentication.
   const VaultKey key(passphrase, record->salt);
   return platform::AesGcmOpen(key.get(), platform::AesGcmNonce(record->nonce.data(), platform::kAesGcmNonceSize),
                               record->sealed, AssociatedData());

@@ -22,6 +22,9 @@ inline constexpr int64_t kVaultIterations = 600000;
 inline constexpr size_t kVaultSaltSize = 16;
 inline constexpr size_t kMinPassphraseBytes = 12;
 inline constexpr size_t kMaxPassphraseBytes = 1024;
+// The vault's file name inside the operator's directory.
+inline constexpr std::string_view kVaultFile = "operator.vault.json";
+
 // The largest vault text decrypt reads.
 inline constexpr size_t kMaxVaultBytes = 20000;
 

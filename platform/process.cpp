@@ -30,7 +30,11 @@ void HoldStandardDescriptors() {
 }
 
 void InitCryptoWithoutConfiguration() {
-  if (OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) != 1) fatal("OpenSSL initialisation failed");
+  // Algorithms are fetched by name from the providers, so the legacy name tables and the error texts
+  // (which nothing reads) need not be built: a large part of the cost of the first fetch.
+  constexpr uint64_t kOptions = OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ADD_ALL_CIPHERS |
+                                OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS;
+  if (OPENSSL_init_crypto(kOptions, nullptr) != 1) fatal("OpenSSL initialisation failed");
 }
 
 }  // namespace platform

@@ -2,10 +2,22 @@
 
 #include <google/protobuf/stubs/logging.h>
 
+#include "platform/process.h"
+
 namespace platform {
 
+namespace {
+
+void Start() {
+  // Before anything fetches an algorithm.
+  InitCryptoWithoutConfiguration();
+  google::protobuf::SetLogHandler(nullptr);
+}
+
+}  // namespace
+
 void startup() {
-  static const bool done = (google::protobuf::SetLogHandler(nullptr), true);
+  static const bool done = (Start(), true);
   (void)done;
 }
 

@@ -3,8 +3,8 @@
 
 namespace platform {
 
-// Silences the outside libraries' own logging: nothing may reach standard error but the one error line.
-// Calling it again does nothing.
+// Initialises OpenSSL without any configuration file, and silences the outside libraries' own logging: nothing
+// may reach standard error but the one error line. Calling it again does nothing.
 void startup();
 
 }  // namespace platform

@@ -101,19 +101,19 @@ Result<KeyPair> GenerateKey(platform::RandomSource& random) {
 }
 
 Result<PrivateKey> ParsePrivate(ByteView envelope) {
-  // 1. Size and version.
+  // Size and version.
   if (envelope.size() != kPrivateKeySize || envelope[0] != kVersion) return Error("invalid private key envelope");
   const ByteView classical = envelope.subspan(1, platform::ed25519::kPrivateKeyBytes);
   const ByteView pq_encoded = envelope.subspan(1 + platform::ed25519::kPrivateKeyBytes);
 
-  // 2. The stored Ed25519 key must be exactly the one its seed expands to.
+  // The stored Ed25519 key must be exactly the one its seed expands to.
   auto derived = platform::ed25519::PrivateKeyFromSeed(classical.first(platform::ed25519::kSeedBytes));
   if (!derived) return derived.error();
   PrivateKey key;
   key.classical = std::move(*derived);
   if (!platform::ConstantTimeEqual(key.classical, classical)) return Error("inconsistent classical private key");
 
-  // 3. The ML-DSA-65 key, and 4. both public halves from the private ones.
+  // The ML-DSA-65 key, and 4. both public halves from the private ones.
   auto pq = platform::mldsa65::PrivateKey::Decode(pq_encoded);
   if (!pq) return pq.error();
   key.pq = std::move(*pq);
@@ -125,7 +125,7 @@ Result<PrivateKey> ParsePrivate(ByteView envelope) {
   key.public_key.pq = std::move(*pq_public);
   key.public_key.initialized = true;
 
-  // 5. One signature and its check prove the halves belong together.
+  // One signature and its check prove the halves belong together.
   const ByteView message = platform::AsBytes(kSelfTestMessage);
   auto signature = Sign(key, kSelfTestChainId, kSelfTestPurpose, message);
   if (!signature) return signature.error();

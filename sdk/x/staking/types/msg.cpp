@@ -86,7 +86,7 @@ Result<MsgCreateValidator> NewMsgCreateValidator(std::string val_addr, std::shar
                                                  const sdk::types::Coin& self_delegation, pb::Description description,
                                                  pb::CommissionRates commission,
                                                  const sdk::types::Int& min_self_delegation) {
-  // 1. The key, packed with itself as the cached value; a key that is no protobuf message cannot be.
+  // The key, packed with itself as the cached value; a key that is no protobuf message cannot be.
   std::optional<Any> packed;
   if (pub_key) {
     auto any = Any::New(crypto::types::AsProtoMessage(pub_key));
@@ -94,7 +94,7 @@ Result<MsgCreateValidator> NewMsgCreateValidator(std::string val_addr, std::shar
     packed = std::move(*any);
   }
 
-  // 2. The fields as given; the deprecated delegator address stays empty.
+  // The fields as given; the deprecated delegator address stays empty.
   MsgCreateValidator msg;
   pb::MsgCreateValidator& record = msg.mutable_record();
   *record.mutable_description() = std::move(description);
