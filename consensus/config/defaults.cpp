@@ -17,10 +17,13 @@ constexpr std::string_view kConfigDir = "config";
 constexpr std::string_view kDataDir = "data";
 constexpr std::string_view kDefaultMoniker = "anonymous";
 
+// Semantic Versioning 2.0.0. The five groups are numbered, not named (their names are kSemverGroups):
+// the first named group in a process makes RE2 build a Unicode table for checking group names, which
+// costs more than the rest of start-up's patterns together, and this pattern is compiled on every run.
 constexpr std::string_view kSemverPattern =
-    R"(^(?P<major>0|[1-9]\d*)\.(?P<minor>0|[1-9]\d*)\.(?P<patch>0|[1-9]\d*))"
-    R"((?:-(?P<prerelease>(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)(?:\.(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?)"
-    R"((?:\+(?P<buildmetadata>[0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?$)";
+    R"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*))"
+    R"((?:-((?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)(?:\.(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?)"
+    R"((?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?$)";
 
 struct Tables {
   Defaults defaults;

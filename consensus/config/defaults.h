@@ -2,6 +2,7 @@
 // locations, the version-text pattern and the node name.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include <re2/re2.h>
 
@@ -34,7 +35,8 @@ void InitDefaults();
 
 const Defaults& GetDefaults();
 
-// Semantic Versioning 2.0.0 with the groups major, minor, patch, prerelease and buildmetadata.
+// Semantic Versioning 2.0.0; its capturing groups 1 to 5 are, in order, kSemverGroups.
 const RE2& SemverPattern();
+inline constexpr std::string_view kSemverGroups[] = {"major", "minor", "patch", "prerelease", "buildmetadata"};
 
 }  // namespace consensus::config

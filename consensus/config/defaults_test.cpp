@@ -56,8 +56,7 @@ TEST(VersionPattern, SemverExamples) {
 
 TEST(VersionPattern, NamedGroups) {
   const RE2& semver = SemverPattern();
-  const auto& groups = semver.NamedCapturingGroups();
-  ASSERT_EQ(groups.size(), 5u);
+  ASSERT_EQ(semver.NumberOfCapturingGroups(), 5);
   std::string parts[5];
   RE2::Arg args[5];
   const RE2::Arg* argv[5];
@@ -70,8 +69,8 @@ TEST(VersionPattern, NamedGroups) {
   const char* values[] = {"1", "20", "3", "rc.1", "build.7"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
-    ASSERT_TRUE(groups.contains(names[i]));
-    EXPECT_EQ(parts[groups.at(names[i]) - 1], values[i]);
+    EXPECT_EQ(kSemverGroups[i], names[i]);
+    EXPECT_EQ(parts[i], values[i]);
   }
 }
 
