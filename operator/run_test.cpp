@@ -1,4 +1,5 @@
 #include "operator/run.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -93,9 +94,8 @@ TEST(Main, RunningOutOfMemoryEndsWithOneLineAndStatusOne) {
 
 TEST(Main, RunningOutOfMemoryInInitToo) {
   // Halfway through a whole init: the keys are being made or written.
-  std::string pattern = (std::filesystem::temp_directory_path() / "vyrop-run-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path parent = pattern;
+  const tests::support::TempDir dir;
+  const std::filesystem::path parent = dir.path();
   const auto request = [&](const char* name) {
     return R"({"dir":")" + (parent / name).string() + R"(","passphrase":"correct horse battery staple"})";
   };
@@ -105,7 +105,6 @@ TEST(Main, RunningOutOfMemoryInInitToo) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(ran.err, "out of memory\n");
-  std::filesystem::remove_all(parent);
 }
 
 }  // namespace

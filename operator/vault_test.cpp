@@ -14,6 +14,7 @@
 #include "platform/json.h"
 #include "platform/pbkdf2.h"
 #include "platform/random.h"
+#include "tests/support/temp_dir.h"
 
 namespace vyrop {
 namespace {
@@ -339,9 +340,8 @@ TEST(Vault, OpensWhatTheFormAllows) {
 }
 
 TEST(Exclusive, WritesOnceAndNeverOverwrites) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vyrop-vault-XXXXXX").string();
-  const std::string dir = ::mkdtemp(pattern.data());
-  const std::string path = platform::JoinPath({dir, "operator.vault.json"});
+  const tests::support::TempDir dir;
+  const std::string path = dir / "operator.vault.json";
   ASSERT_TRUE(exclusive(path, AsBytes("first")));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -352,7 +352,6 @@ TEST(Exclusive, WritesOnceAndNeverOverwrites) {
   EXPECT_EQ(again.error().text(), "open " + path + ": file exists");
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,26 +4,18 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/hex.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace platform::ed25519 {
 namespace {
 
-nlohmann::json LoadVectors(const std::string& name) {
-  std::ifstream in(std::string(VYROP_SOURCE_DIR "/platform/testdata/") + name);
-  EXPECT_TRUE(in.good()) << name;
-  return nlohmann::json::parse(in);
-}
-
-Bytes Hex(std::string_view text) {
-  auto bytes = hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
+using tests::support::Hex;
+using tests::support::LoadVectors;
 
 TEST(Ed25519, KeyAndSignatureOfTheFirstRfc8032Vector) {
   const Bytes seed = Hex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");

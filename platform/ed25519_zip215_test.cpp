@@ -2,28 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/ed25519.h"
 #include "platform/hex.h"
+#include "tests/support/hex.h"
+#include "tests/support/vectors.h"
 
 namespace platform::ed25519 {
 namespace {
 
-nlohmann::json LoadVectors(const std::string& name) {
-  std::ifstream in(std::string(VYROP_SOURCE_DIR "/platform/testdata/") + name);
-  EXPECT_TRUE(in.good()) << name;
-  return nlohmann::json::parse(in);
-}
-
-Bytes Hex(std::string_view text) {
-  auto bytes = hex::Decode(text);
-  EXPECT_TRUE(bytes.has_value()) << text;
-  return bytes ? *bytes : Bytes{};
-}
+using tests::support::Hex;
+using tests::support::LoadVectors;
 
 struct Vector {
   int number;

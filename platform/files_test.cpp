@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,31 +22,8 @@
 namespace platform {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vyrop-files-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
-    }
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(std::string_view name) const { return JoinPath({path_, name}); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tests::support::TempDir;
+using tests::support::ReadFile;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -80,11 +58,11 @@ TEST(WriteExclusive, WritesANewFileWithOwnerOnlyAccess) {
   const std::string path = tmp / "operator.vault.json";
   const std::string data(100000, 'x');
   ASSERT_TRUE(WriteExclusive(path, AsBytes(data)));
-  EXPECT_EQ(Slurp(path), data);
+  EXPECT_EQ(ReadFile(path), data);
   EXPECT_EQ(ModeOf(path), 0600u);
 
   ASSERT_TRUE(WriteExclusive(tmp / "empty", {}));
-  EXPECT_EQ(Slurp(tmp / "empty"), "");
+  EXPECT_EQ(ReadFile(tmp / "empty"), "");
 }
 
 TEST(WriteExclusive, NeverTouchesWhatExists) {
@@ -94,7 +72,7 @@ TEST(WriteExclusive, NeverTouchesWhatExists) {
   auto again = WriteExclusive(path, AsBytes("second"));
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().text(), "open " + path + ": file exists");
-  EXPECT_EQ(Slurp(path), "first");
+  EXPECT_EQ(ReadFile(path), "first");
 
   // A dangling symbolic link is something that exists: nothing is created through it.
   ASSERT_EQ(::symlink((tmp / "target").c_str(), (tmp / "link").c_str()), 0);
@@ -272,12 +250,12 @@ TEST(Directory, MakesFilesWhereItWasOpenedWhateverHappensToThePath) {
   ASSERT_EQ(::rename((tmp / "d").c_str(), (tmp / "moved").c_str()), 0);
   ASSERT_TRUE(MakeDir(tmp / "d", 0700));
   ASSERT_TRUE(dir->WriteNewFile("f", AsBytes("data")));
-  EXPECT_EQ(Slurp(tmp / "moved/f"), "data");
+  EXPECT_EQ(ReadFile(tmp / "moved/f"), "data");
   EXPECT_EQ(ModeOf(tmp / "moved/f"), 0600u);
   EXPECT_TRUE(std::filesystem::is_empty(tmp / "d"));
   // Errors name the path the directory was opened by.
   EXPECT_EQ(dir->WriteNewFile("f", AsBytes("again")).error().text(), "open " + (tmp / "d/f") + ": file exists");
-  EXPECT_EQ(Slurp(tmp / "moved/f"), "data");
+  EXPECT_EQ(ReadFile(tmp / "moved/f"), "data");
   ASSERT_EQ(::symlink((tmp / "target").c_str(), (tmp / "moved/link").c_str()), 0);
   EXPECT_EQ(dir->WriteNewFile("link", AsBytes("x")).error().text(), "open " + (tmp / "d/link") + ": file exists");
   EXPECT_FALSE(std::filesystem::exists(tmp / "target"));
@@ -328,7 +306,7 @@ TEST(WriteExclusive, AFailedWriteRemovesThePartialFile) {
   }
   EXPECT_FALSE(std::filesystem::exists(tmp / "a"));
   EXPECT_FALSE(std::filesystem::exists(tmp / "b"));
-  EXPECT_EQ(Slurp(tmp / "small"), "x");
+  EXPECT_EQ(ReadFile(tmp / "small"), "x");
 }
 
 TEST(Directory, OwnershipIsChecked) {
@@ -376,7 +354,7 @@ TEST(Directory, OneThatMayBeWrittenButNotReadIsHeldForPathUse) {
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, "ok|ok|sync " + drop + ": permission denied|ok|sync " + drop + ": permission denied");
   ASSERT_EQ(::chmod(drop.c_str(), 0700), 0);
-  EXPECT_EQ(Slurp(drop + "/f"), "data");
+  EXPECT_EQ(ReadFile(drop + "/f"), "data");
 }
 
 TEST(ReadRegularFile, ReadsOnlyARegularFile) {

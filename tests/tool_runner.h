@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace vyrop::testing {
 
 struct Outcome {
@@ -52,16 +54,6 @@ struct OtherThanRoot {
 std::optional<OtherThanRoot> UserOtherThanRoot();
 
 // A fresh temporary directory, removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using tests::support::TempDir;
 
 }  // namespace vyrop::testing

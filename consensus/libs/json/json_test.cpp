@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "consensus/libs/bytes/hex_bytes.h"
+#include "tests/support/program_stop.h"
 
 namespace consensus::libs::json {
 namespace {
@@ -317,18 +318,8 @@ TEST_F(Registered, RegistrationMisuseStopsTheProgram) {
     static auto JsonFields() { return std::tuple{}; }
   };
   EXPECT_THROW(RegisterType<Fresh>(""), platform::ProgramStop);
-  try {
-    RegisterType<Fresh>("test/Circle");
-    ADD_FAILURE() << "a taken name was accepted";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "a type with name \"test/Circle\" is already registered");
-  }
-  try {
-    RegisterType<Circle>("test/OtherCircle");
-    ADD_FAILURE() << "a registered type was accepted again";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "the type test.Circle is already registered");
-  }
+  EXPECT_PROGRAM_STOP(RegisterType<Fresh>("test/Circle"), "a type with name \"test/Circle\" is already registered");
+  EXPECT_PROGRAM_STOP(RegisterType<Circle>("test/OtherCircle"), "the type test.Circle is already registered");
   // A pointer type is the type it points to.
   EXPECT_THROW(RegisterType<Circle**>("test/CirclePointer"), platform::ProgramStop);
   // Nothing of the refused registrations stayed behind.

@@ -1,4 +1,5 @@
 #include "consensus/libs/tempfile/tempfile.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -9,37 +10,25 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace consensus::libs::tempfile {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The suite of tests that write into a fresh directory.
 class TempDir : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tempfile-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  std::string Read(const std::string& name) const { return tests::support::ReadFile(Path(name)); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  fs::path dir_;
+  const tests::support::TempDir dir_;
 };
 
 uint64_t SeedOne() { return 1; }
@@ -121,7 +110,7 @@ TEST_F(TempDir, WritesIntoADirectoryItMayWriteButNotRead) {
   if (::geteuid() == 0 && (nobody == nullptr || nobody->pw_uid == 0)) GTEST_SKIP() << "no user other than root here";
   const uid_t uid = nobody ? nobody->pw_uid : ::geteuid();
   const gid_t gid = nobody ? nobody->pw_gid : ::getegid();
-  ASSERT_EQ(::chown(dir_.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chown(dir_.path().c_str(), uid, gid), 0);
   ASSERT_EQ(::chown(drop.c_str(), uid, gid), 0);
   ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
   const auto write = [&] { return WriteFileAtomic(drop + "/key.json", platform::AsBytes("new"), 0600); };

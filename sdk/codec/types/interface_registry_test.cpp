@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_stop.h"
 #include "vyrop/test/signing.pb.h"
 
 namespace sdk::codec::types {
@@ -239,12 +240,7 @@ TEST(InterfaceRegistry, ListsResolvesAndEnsures) {
 
 TEST(InterfaceRegistry, RegistrationMisuseStops) {
   const auto expect_stop = [](const std::function<void()>& step, const std::string& message) {
-    try {
-      step();
-      ADD_FAILURE() << "no stop: " << message;
-    } catch (const platform::ProgramStop& stop) {
-      EXPECT_EQ(stop.message, message);
-    }
+    EXPECT_PROGRAM_STOP(step(), message);
   };
   auto registry = TestRegistry();
   registry->RegisterImplementations<TestMsg, NoSigner>();  // the same type again: harmless

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/program_stop.h"
 
 namespace sdk::types {
 namespace {
@@ -22,16 +23,6 @@ Coins List(std::string_view text) {
     text.remove_prefix(std::min(comma + 1, text.size()));
   }
   return Coins(std::move(coins));
-}
-
-template <typename Op>
-void ExpectStop(const std::string& message, Op op) {
-  try {
-    (void)op();
-    ADD_FAILURE() << "expected a stop: " << message;
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.message, message);
-  }
 }
 
 TEST(Coin, ValidateInOrder) {
@@ -65,8 +56,8 @@ TEST(Coin, ConstructionAndText) {
   EXPECT_TRUE((Coin{"uvyr", Int()}).IsNil());
   EXPECT_EQ(NewInt64Coin("uvyr", 7).MarshalJSON(), R"({"denom":"uvyr","amount":"7"})");
   EXPECT_EQ((Coin{"", Int()}).MarshalJSON(), R"({"amount":"0"})");
-  ExpectStop("negative coin amount: -1", [] { return NewInt64Coin("uvyr", -1); });
-  ExpectStop("invalid denom: 1abc", [] { return NewInt64Coin("1abc", 1); });
+  EXPECT_PROGRAM_STOP(NewInt64Coin("uvyr", -1), "negative coin amount: -1");
+  EXPECT_PROGRAM_STOP(NewInt64Coin("1abc", 1), "invalid denom: 1abc");
 }
 
 TEST(Coin, ArithmeticAndComparisons) {
@@ -85,17 +76,17 @@ TEST(Coin, ArithmeticAndComparisons) {
   EXPECT_TRUE(five.IsEqual(NewInt64Coin("uvyr", 5)));
   EXPECT_FALSE(five.IsEqual(other));
 
-  ExpectStop("negative coin amount: -2uvyr", [&] { return five.Sub(seven); });
-  ExpectStop("negative coin amount", [&] { return five.SubAmount(NewInt(6)); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return five.Add(other); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return five.IsGT(other); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return five.IsGTE(other); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return five.IsLT(other); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return five.IsLTE(other); });
+  EXPECT_PROGRAM_STOP(five.Sub(seven), "negative coin amount: -2uvyr");
+  EXPECT_PROGRAM_STOP(five.SubAmount(NewInt(6)), "negative coin amount");
+  EXPECT_PROGRAM_STOP(five.Add(other), "invalid coin denominations; uvyr, abc");
+  EXPECT_PROGRAM_STOP(five.IsGT(other), "invalid coin denominations; uvyr, abc");
+  EXPECT_PROGRAM_STOP(five.IsGTE(other), "invalid coin denominations; uvyr, abc");
+  EXPECT_PROGRAM_STOP(five.IsLT(other), "invalid coin denominations; uvyr, abc");
+  EXPECT_PROGRAM_STOP(five.IsLTE(other), "invalid coin denominations; uvyr, abc");
 
   const Coin max{"uvyr", *Int::Unmarshal(kMax)};
-  ExpectStop("integer overflow", [&] { return max.Add(NewInt64Coin("uvyr", 1)); });
-  ExpectStop("integer overflow", [&] { return max.AddAmount(NewInt(1)); });
+  EXPECT_PROGRAM_STOP(max.Add(NewInt64Coin("uvyr", 1)), "integer overflow");
+  EXPECT_PROGRAM_STOP(max.AddAmount(NewInt(1)), "integer overflow");
 }
 
 TEST(Coins, ValidateRefusesInOrder) {
@@ -144,10 +135,10 @@ TEST(Coins, NewCoinsSanitisesThenValidates) {
   EXPECT_EQ(NewCoins({NewInt64Coin("uvyr", 100)}).MarshalJSON(), R"([{"denom":"uvyr","amount":"100"}])");
   EXPECT_EQ(NewCoins({NewInt64Coin("uvyr", 5), NewInt64Coin("abc", 0)}).String(), "5uvyr");
 
-  ExpectStop("invalid coin set 1uvyr,2uvyr: duplicate denomination uvyr",
-             [] { return NewCoins({NewInt64Coin("uvyr", 1), NewInt64Coin("uvyr", 2)}); });
-  ExpectStop("invalid coin set 1abc,-1uvyr: coin uvyr amount is not positive",
-             [] { return NewCoins({Coin{"uvyr", NewInt(-1)}, NewInt64Coin("abc", 1)}); });
+  EXPECT_PROGRAM_STOP(NewCoins({NewInt64Coin("uvyr", 1), NewInt64Coin("uvyr", 2)}),
+                      "invalid coin set 1uvyr,2uvyr: duplicate denomination uvyr");
+  EXPECT_PROGRAM_STOP(NewCoins({Coin{"uvyr", NewInt(-1)}, NewInt64Coin("abc", 1)}),
+                      "invalid coin set 1abc,-1uvyr: coin uvyr amount is not positive");
 }
 
 TEST(Coins, AddGroupsByDenomination) {
@@ -168,9 +159,9 @@ TEST(Coins, AddGroupsByDenomination) {
     SCOPED_TRACE(std::string(c.a) + " + " + c.b);
     EXPECT_EQ(List(c.a).Add(List(c.b)).String(), c.sum);
   }
-  ExpectStop("Coins (self) must be sorted", [] { return List("1uvyr,1abc").Add(List("1abc")); });
-  ExpectStop("Wrong argument: coins must be sorted", [] { return List("1abc").Add(List("1uvyr,1abc")); });
-  ExpectStop("integer overflow", [] { return List(std::string(kMax) + "abc").Add(List("1abc")); });
+  EXPECT_PROGRAM_STOP(List("1uvyr,1abc").Add(List("1abc")), "Coins (self) must be sorted");
+  EXPECT_PROGRAM_STOP(List("1abc").Add(List("1uvyr,1abc")), "Wrong argument: coins must be sorted");
+  EXPECT_PROGRAM_STOP(List(std::string(kMax) + "abc").Add(List("1abc")), "integer overflow");
 }
 
 TEST(Coins, Subtraction) {
@@ -181,10 +172,10 @@ TEST(Coins, Subtraction) {
   EXPECT_TRUE(none.Empty());
   EXPECT_FALSE(negative_none);
   EXPECT_EQ(List("1abc,5uvyr").Sub(List("2uvyr,0xyz")).String(), "1abc,3uvyr");
-  ExpectStop("negative coin amount", [] { return List("5uvyr").Sub(List("7uvyr")); });
+  EXPECT_PROGRAM_STOP(List("5uvyr").Sub(List("7uvyr")), "negative coin amount");
   // The argument goes through NewCoins first.
-  ExpectStop("invalid coin set 1uvyr,1uvyr: duplicate denomination uvyr",
-             [] { return List("5uvyr").SafeSub(List("1uvyr,1uvyr")); });
+  EXPECT_PROGRAM_STOP(List("5uvyr").SafeSub(List("1uvyr,1uvyr")),
+                      "invalid coin set 1uvyr,1uvyr: duplicate denomination uvyr");
 }
 
 TEST(Coins, MultiplyAndDivideByIntegers) {
@@ -194,11 +185,11 @@ TEST(Coins, MultiplyAndDivideByIntegers) {
   EXPECT_EQ(coins.QuoInt(NewInt(10)).String(), "0abc,0uvyr");  // zero quotients are kept
   EXPECT_FALSE(coins.SafeMulInt(ZeroInt()).has_value());
   EXPECT_FALSE(coins.SafeQuoInt(ZeroInt()).has_value());
-  ExpectStop("multiplying by zero is an invalid operation on coins", [&] { return coins.MulInt(ZeroInt()); });
-  ExpectStop("dividing by zero is an invalid operation on coins", [&] { return coins.QuoInt(ZeroInt()); });
-  ExpectStop("negative coin amount: -7", [&] { return coins.MulInt(NewInt(-1)); });
-  ExpectStop("negative coin amount: -3", [&] { return coins.QuoInt(NewInt(-2)); });
-  ExpectStop("integer overflow", [] { return List(std::string(kMax) + "abc").MulInt(NewInt(2)); });
+  EXPECT_PROGRAM_STOP(coins.MulInt(ZeroInt()), "multiplying by zero is an invalid operation on coins");
+  EXPECT_PROGRAM_STOP(coins.QuoInt(ZeroInt()), "dividing by zero is an invalid operation on coins");
+  EXPECT_PROGRAM_STOP(coins.MulInt(NewInt(-1)), "negative coin amount: -7");
+  EXPECT_PROGRAM_STOP(coins.QuoInt(NewInt(-2)), "negative coin amount: -3");
+  EXPECT_PROGRAM_STOP(List(std::string(kMax) + "abc").MulInt(NewInt(2)), "integer overflow");
 }
 
 TEST(Coins, MaxAndMin) {
@@ -312,9 +303,9 @@ TEST(Coins, TokensToConsensusPower) {
   EXPECT_EQ(TokensToConsensusPower(NewInt(999999), DefaultPowerReduction()), 0);
   EXPECT_EQ(TokensToConsensusPower(NewInt(-2500000), DefaultPowerReduction()), -2);
   EXPECT_EQ(DefaultPowerReduction().String(), "1000000");
-  ExpectStop("Division by zero", [] { return TokensToConsensusPower(NewInt(1), ZeroInt()); });
-  ExpectStop("Int64() out of bound",
-             [] { return TokensToConsensusPower(*Int::Unmarshal("9223372036854775808000000"), DefaultPowerReduction()); });
+  EXPECT_PROGRAM_STOP(TokensToConsensusPower(NewInt(1), ZeroInt()), "Division by zero");
+  EXPECT_PROGRAM_STOP(TokensToConsensusPower(*Int::Unmarshal("9223372036854775808000000"), DefaultPowerReduction()),
+                      "Int64() out of bound");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/program_stop.h"
 
 namespace sdk::types {
 namespace {
@@ -28,23 +29,13 @@ DecCoins List(std::string_view text) {
   return DecCoins(std::move(coins));
 }
 
-template <typename Op>
-void ExpectStop(const std::string& message, Op op) {
-  try {
-    (void)op();
-    ADD_FAILURE() << "expected a stop: " << message;
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.message, message);
-  }
-}
-
 TEST(DecCoin, ConstructionValidationAndText) {
   const DecCoin coin = NewDecCoinFromDec("uvyr", D("1.5"));
   EXPECT_EQ(coin.String(), "1.500000000000000000uvyr");
   EXPECT_EQ(coin.MarshalJSON(), R"({"denom":"uvyr","amount":"1.500000000000000000"})");
   EXPECT_TRUE(NewDecCoinFromDec("uvyr", ZeroDec()).IsValid());
-  ExpectStop("negative decimal coin amount: -1.000000000000000000\n", [] { return NewDecCoinFromDec("uvyr", D("-1")); });
-  ExpectStop("invalid denom: 1abc", [] { return NewDecCoinFromDec("1abc", D("1")); });
+  EXPECT_PROGRAM_STOP(NewDecCoinFromDec("uvyr", D("-1")), "negative decimal coin amount: -1.000000000000000000\n");
+  EXPECT_PROGRAM_STOP(NewDecCoinFromDec("1abc", D("1")), "invalid denom: 1abc");
 
   EXPECT_EQ((DecCoin{"uvyr", D("-1")}).Validate().error().text(),
             "decimal coin -1.000000000000000000uvyr amount cannot be negative");
@@ -61,11 +52,11 @@ TEST(DecCoin, ArithmeticAndComparisons) {
   EXPECT_FALSE(a.IsLT(a));
   EXPECT_TRUE(a.IsEqual(NewDecCoinFromDec("uvyr", D("1.50"))));
   EXPECT_FALSE(a.IsEqual(other));
-  ExpectStop("coin denom different: uvyr abc\n", [&] { return a.Add(other); });
-  ExpectStop("coin denom different: uvyr abc\n", [&] { return a.Sub(other); });
-  ExpectStop("negative decimal coin amount", [&] { return b.Sub(a); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return a.IsGTE(other); });
-  ExpectStop("invalid coin denominations; uvyr, abc", [&] { return a.IsLT(other); });
+  EXPECT_PROGRAM_STOP(a.Add(other), "coin denom different: uvyr abc\n");
+  EXPECT_PROGRAM_STOP(a.Sub(other), "coin denom different: uvyr abc\n");
+  EXPECT_PROGRAM_STOP(b.Sub(a), "negative decimal coin amount");
+  EXPECT_PROGRAM_STOP(a.IsGTE(other), "invalid coin denominations; uvyr, abc");
+  EXPECT_PROGRAM_STOP(a.IsLT(other), "invalid coin denominations; uvyr, abc");
 }
 
 TEST(DecCoin, TruncateDecimal) {
@@ -75,9 +66,9 @@ TEST(DecCoin, TruncateDecimal) {
   auto [none, all] = NewDecCoinFromDec("uvyr", D("0.75")).TruncateDecimal();
   EXPECT_EQ(none.String(), "0uvyr");
   EXPECT_EQ(all.String(), "0.750000000000000000uvyr");
-  ExpectStop("negative coin amount: -2", [] { return (DecCoin{"uvyr", D("-2.75")}).TruncateDecimal(); });
-  ExpectStop("negative decimal coin amount: -0.750000000000000000\n",
-             [] { return (DecCoin{"uvyr", D("-0.75")}).TruncateDecimal(); });
+  EXPECT_PROGRAM_STOP((DecCoin{"uvyr", D("-2.75")}).TruncateDecimal(), "negative coin amount: -2");
+  EXPECT_PROGRAM_STOP((DecCoin{"uvyr", D("-0.75")}).TruncateDecimal(),
+                      "negative decimal coin amount: -0.750000000000000000\n");
 }
 
 TEST(DecCoins, ValidateRefusesInOrder) {
@@ -144,7 +135,7 @@ TEST(DecCoins, Subtraction) {
   EXPECT_TRUE(none.IsNil());
   EXPECT_FALSE(negative_none);
   EXPECT_EQ(List("5uvyr").Sub(List("1.5uvyr")).String(), "3.500000000000000000uvyr");
-  ExpectStop("negative coin amount", [] { return List("5uvyr").Sub(List("7uvyr")); });
+  EXPECT_PROGRAM_STOP(List("5uvyr").Sub(List("7uvyr")), "negative coin amount");
 }
 
 TEST(DecCoins, Intersect) {
@@ -173,8 +164,8 @@ TEST(DecCoins, MultiplyAndDivideRoundOnceOrTruncate) {
   EXPECT_EQ(coins.QuoDec(D("3")).String(), "0.333333333333333333abc,0.666666666666666667uvyr");
   EXPECT_EQ(coins.QuoDecTruncate(D("3")).String(), "0.333333333333333333abc,0.666666666666666666uvyr");
   EXPECT_EQ(coins.MulDec(D("-1.5")).String(), "-1.500000000000000000abc,-3.000000000000000000uvyr");
-  ExpectStop("invalid zero decimal", [&] { return coins.QuoDec(ZeroDec()); });
-  ExpectStop("invalid zero decimal", [&] { return coins.QuoDecTruncate(ZeroDec()); });
+  EXPECT_PROGRAM_STOP(coins.QuoDec(ZeroDec()), "invalid zero decimal");
+  EXPECT_PROGRAM_STOP(coins.QuoDecTruncate(ZeroDec()), "invalid zero decimal");
 }
 
 TEST(DecCoins, TruncateDecimalSplitsWholeCoinsAndChange) {

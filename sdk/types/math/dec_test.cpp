@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/program_stop.h"
 
 namespace sdk::types {
 namespace {
 
-using platform::ProgramStop;
 
 // 2^256 · 10^18 - 1 and one more, as scaled integers.
 constexpr const char* kMaxWire =
@@ -26,25 +26,10 @@ Dec Wire(const char* text) {
 template <typename Op>
 void ExpectScaled(const char* expected, Op op) {
   if (expected[0] == '!') {
-    try {
-      (void)op();
-      ADD_FAILURE() << "expected a stop: " << expected + 1;
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.message, expected + 1);
-    }
+    EXPECT_PROGRAM_STOP(op(), expected + 1);
     return;
   }
   EXPECT_EQ(op().Marshal(), expected);
-}
-
-template <typename Op>
-void ExpectStop(const char* message, Op op) {
-  try {
-    (void)op();
-    ADD_FAILURE() << "expected a stop: " << message;
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.message, message);
-  }
 }
 
 TEST(Dec, TextAndWireForms) {
@@ -190,12 +175,12 @@ TEST(Dec, RoundingAgreesWithExactReference) {
 TEST(Dec, BoundHoldsAfterEveryOperation) {
   const Dec max = Wire(kMaxWire);
   const Dec unit = Wire("1");
-  ExpectStop("decimal out of range", [&] { return max.Add(unit); });
-  ExpectStop("decimal out of range", [&] { return max.Neg().Sub(unit); });
-  ExpectStop("decimal out of range", [&] { return max.MulInt(NewInt(2)); });
+  EXPECT_PROGRAM_STOP(max.Add(unit), "decimal out of range");
+  EXPECT_PROGRAM_STOP(max.Neg().Sub(unit), "decimal out of range");
+  EXPECT_PROGRAM_STOP(max.MulInt(NewInt(2)), "decimal out of range");
   EXPECT_EQ(max.Sub(unit).Add(unit).Marshal(), kMaxWire);
-  ExpectStop("division by zero", [&] { return unit.Quo(ZeroDec()); });
-  ExpectStop("division by zero", [&] { return unit.QuoInt(ZeroInt()); });
+  EXPECT_PROGRAM_STOP(unit.Quo(ZeroDec()), "division by zero");
+  EXPECT_PROGRAM_STOP(unit.QuoInt(ZeroInt()), "division by zero");
 }
 
 TEST(Dec, IntegerOperations) {

@@ -1,4 +1,5 @@
 #include "consensus/libs/pubsub/query/query.h"
+#include "tests/support/program_stop.h"
 
 #include <fstream>
 #include <sstream>
@@ -133,12 +134,7 @@ TEST(Query, ParseErrorsPassUnchanged) {
   auto query = New("a =");
   ASSERT_FALSE(query.has_value());
   EXPECT_EQ(query.error().text(), "offset 3: EOF");
-  try {
-    (void)MustCompile("a = 1 b");
-    ADD_FAILURE() << "a query that does not parse must stop the program";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "offset 6: got tag, want AND operator");
-  }
+  EXPECT_PROGRAM_STOP(MustCompile("a = 1 b"), "offset 6: got tag, want AND operator");
   EXPECT_EQ(MustCompile("tm.event='NewBlock'").String(), "tm.event = 'NewBlock'");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/sha256.h"
 #include "sdk/types/errors/errors.h"
 #include "tests/support/hex.h"
+#include "tests/support/program_stop.h"
 #include "tests/support/vectors.h"
 
 namespace sdk::crypto::keys::ed25519 {
@@ -147,11 +148,7 @@ TEST(Ed25519AccountKey, PublicKeyOfAPrivateKeyWithoutOneStopsTheProgram) {
   const PrivKey zero_half(Concat(kSeed, Bytes(32, 0)));
   EXPECT_THROW(zero_half.PubKey(), platform::ProgramStop);
   EXPECT_THROW(PrivKey(Bytes(31, 7)).PubKey(), platform::ProgramStop);
-  try {
-    zero_half.PubKey();
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_EQ(stop.message, "Expected ed25519 PrivKey to include concatenated pubkey bytes");
-  }
+  EXPECT_PROGRAM_STOP(zero_half.PubKey(), "Expected ed25519 PrivKey to include concatenated pubkey bytes");
 }
 
 TEST(Ed25519AccountKey, SigningWithAnInconsistentKeyStopsTheProgram) {
