@@ -26,6 +26,9 @@ class CommunityPoolSpendProposal final
   std::string ProposalRoute() const override { return kRouterKey; }
   // "CommunityPoolSpend".
   std::string ProposalType() const override { return kProposalTypeCommunityPoolSpend; }
+  // The record's compact protobuf text form.
+  std::string String() const override { return record().ShortDebugString(); }
+  platform::Result<void> ValidateBasic() const override { return gov::types::ValidateAbstract(*this); }
 };
 
 }  // namespace sdk::x::distribution::types
