@@ -13,6 +13,7 @@
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 #include "sdk/types/tx/records/simulation.h"
+#include "sdk/x/distribution/types/errors.h"
 #include "sdk/x/gov/types/errors.h"
 #include "sdk/x/slashing/types/errors.h"
 #include "sdk/x/staking/types/errors.h"
@@ -27,6 +28,7 @@ void RegisterAll() {
   codec::unknownproto::RegisterErrors();
   x::staking::types::RegisterErrors();
   x::slashing::types::RegisterErrors();
+  x::distribution::types::RegisterErrors();
   x::gov::types::RegisterErrors();
   codec::types::CheckGeneratedOptions();
   codec::types::RegisterNumericChecks();
