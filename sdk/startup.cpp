@@ -15,6 +15,7 @@
 #include "sdk/types/tx/records/simulation.h"
 #include "sdk/x/distribution/types/errors.h"
 #include "sdk/x/gov/types/errors.h"
+#include "sdk/x/protocolpool/types/errors.h"
 #include "sdk/x/slashing/types/errors.h"
 #include "sdk/x/staking/types/errors.h"
 #include "sdk/x/tx/signing/aminojson/encoder.h"
@@ -30,6 +31,7 @@ void RegisterAll() {
   x::slashing::types::RegisterErrors();
   x::distribution::types::RegisterErrors();
   x::gov::types::RegisterErrors();
+  x::protocolpool::types::RegisterErrors();
   codec::types::CheckGeneratedOptions();
   codec::types::RegisterNumericChecks();
   types::EnableAddressCaching();
