@@ -13,6 +13,9 @@
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 #include "sdk/types/tx/records/simulation.h"
+#include "sdk/x/distribution/types/errors.h"
+#include "sdk/x/gov/types/errors.h"
+#include "sdk/x/protocolpool/types/errors.h"
 #include "sdk/x/slashing/types/errors.h"
 #include "sdk/x/staking/types/errors.h"
 #include "sdk/x/tx/signing/aminojson/encoder.h"
@@ -26,6 +29,9 @@ void RegisterAll() {
   codec::unknownproto::RegisterErrors();
   x::staking::types::RegisterErrors();
   x::slashing::types::RegisterErrors();
+  x::distribution::types::RegisterErrors();
+  x::gov::types::RegisterErrors();
+  x::protocolpool::types::RegisterErrors();
   codec::types::CheckGeneratedOptions();
   codec::types::RegisterNumericChecks();
   types::EnableAddressCaching();

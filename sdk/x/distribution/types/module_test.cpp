@@ -14,7 +14,11 @@ namespace {
 using namespace fixture;
 namespace distrpb = ::cosmos::distribution::v1beta1;
 
-// Every message of the tx file, and the records and registered types they name.
+constexpr const char* kDistr = "cosmos/distribution/v1beta1/distribution.proto";
+constexpr const char* kDistrGenesis = "cosmos/distribution/v1beta1/genesis.proto";
+
+// Every message of the module's files: the tx file's, the records they name, the registered types, the
+// state records and the genesis state.
 const Schema kSchemas[] = {
     // The messages of the operator's operations.
     {"cosmos.distribution.v1beta1.MsgWithdrawDelegatorReward", kDistrTx, "delegator_address",
@@ -52,6 +56,46 @@ const Schema kSchemas[] = {
     // The types registered under Authorization and Content.
     {"cosmos.distribution.v1beta1.CommunityPoolSpendProposal", "cosmos/distribution/v1beta1/distribution.proto", "", "",
      "1 title string; 2 description string; 3 recipient string; 4 amount repeated Coin nn"},
+    // The state records and the genesis state.
+    {"cosmos.distribution.v1beta1.CommunityPoolSpendProposalWithDeposit", kDistr, "", "",
+     "1 title string; 2 description string; 3 recipient string; 4 amount string; 5 deposit string"},
+    {"cosmos.distribution.v1beta1.FeePool", kDistr, "", "", "1 community_pool repeated DecCoin nn"},
+    {"cosmos.distribution.v1beta1.ValidatorHistoricalRewards", kDistr, "", "",
+     "1 cumulative_reward_ratio repeated DecCoin nn; 2 reference_count uint32"},
+    {"cosmos.distribution.v1beta1.ValidatorCurrentRewards", kDistr, "", "",
+     "1 rewards repeated DecCoin nn; 2 period uint64"},
+    {"cosmos.distribution.v1beta1.ValidatorAccumulatedCommission", kDistr, "", "",
+     "1 commission repeated DecCoin nn"},
+    {"cosmos.distribution.v1beta1.ValidatorOutstandingRewards", kDistr, "", "", "1 rewards repeated DecCoin nn"},
+    {"cosmos.distribution.v1beta1.ValidatorSlashEvent", kDistr, "", "", "1 validator_period uint64; 2 fraction Dec nn"},
+    {"cosmos.distribution.v1beta1.ValidatorSlashEvents", kDistr, "", "",
+     "1 validator_slash_events repeated ValidatorSlashEvent nn"},
+    {"cosmos.distribution.v1beta1.DelegatorStartingInfo", kDistr, "", "",
+     "1 previous_period uint64; 2 stake Dec nn; 3 height uint64 name=creation_height"},
+    {"cosmos.distribution.v1beta1.DelegationDelegatorReward", kDistr, "", "",
+     "1 validator_address string; 2 reward repeated DecCoin nn"},
+    {"cosmos.distribution.v1beta1.GenesisState", kDistrGenesis, "", "",
+     "1 params Params nn; 2 fee_pool FeePool nn; 3 delegator_withdraw_infos repeated DelegatorWithdrawInfo nn; "
+     "4 previous_proposer string; 5 outstanding_rewards repeated ValidatorOutstandingRewardsRecord nn; "
+     "6 validator_accumulated_commissions repeated ValidatorAccumulatedCommissionRecord nn; "
+     "7 validator_historical_rewards repeated ValidatorHistoricalRewardsRecord nn; "
+     "8 validator_current_rewards repeated ValidatorCurrentRewardsRecord nn; "
+     "9 delegator_starting_infos repeated DelegatorStartingInfoRecord nn; "
+     "10 validator_slash_events repeated ValidatorSlashEventRecord nn"},
+    {"cosmos.distribution.v1beta1.DelegatorWithdrawInfo", kDistrGenesis, "", "",
+     "1 delegator_address string; 2 withdraw_address string"},
+    {"cosmos.distribution.v1beta1.ValidatorOutstandingRewardsRecord", kDistrGenesis, "", "",
+     "1 validator_address string; 2 outstanding_rewards repeated DecCoin nn"},
+    {"cosmos.distribution.v1beta1.ValidatorAccumulatedCommissionRecord", kDistrGenesis, "", "",
+     "1 validator_address string; 2 accumulated ValidatorAccumulatedCommission nn"},
+    {"cosmos.distribution.v1beta1.ValidatorHistoricalRewardsRecord", kDistrGenesis, "", "",
+     "1 validator_address string; 2 period uint64; 3 rewards ValidatorHistoricalRewards nn"},
+    {"cosmos.distribution.v1beta1.ValidatorCurrentRewardsRecord", kDistrGenesis, "", "",
+     "1 validator_address string; 2 rewards ValidatorCurrentRewards nn"},
+    {"cosmos.distribution.v1beta1.DelegatorStartingInfoRecord", kDistrGenesis, "", "",
+     "1 delegator_address string; 2 validator_address string; 3 starting_info DelegatorStartingInfo nn"},
+    {"cosmos.distribution.v1beta1.ValidatorSlashEventRecord", kDistrGenesis, "", "",
+     "1 validator_address string; 2 height uint64; 3 period uint64; 4 validator_slash_event ValidatorSlashEvent nn"},
 };
 
 const Service kService = {"cosmos.distribution.v1beta1.Msg",
@@ -62,6 +106,11 @@ const Service kService = {"cosmos.distribution.v1beta1.Msg",
 TEST(DistributionSchemas, ReadBackFromTheCompiledDescriptors) { ExpectSchemas(kSchemas); }
 
 TEST(DistributionSchemas, TheTxFileHoldsExactlyTheTabledMessages) { ExpectFileHoldsOnly(kDistrTx, kSchemas); }
+
+TEST(DistributionSchemas, TheRecordAndGenesisFilesHoldExactlyTheTabledMessages) {
+  ExpectFileHoldsOnly(kDistr, kSchemas);
+  ExpectFileHoldsOnly(kDistrGenesis, kSchemas);
+}
 
 TEST(DistributionSchemas, TheProposalIsDeprecated) {
   EXPECT_TRUE(Find("cosmos.distribution.v1beta1.CommunityPoolSpendProposal")->options().deprecated());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cosmos/distribution/v1beta1/distribution.pb.h"
+#include "platform/result.h"
 #include "sdk/codec/types/proto_message.h"
 #include "sdk/x/gov/types/content.h"
 
@@ -26,6 +27,12 @@ class CommunityPoolSpendProposal final
   std::string ProposalRoute() const override { return kRouterKey; }
   // "CommunityPoolSpend".
   std::string ProposalType() const override { return kProposalTypeCommunityPoolSpend; }
+  // The record's compact protobuf text form.
+  std::string String() const override { return record().ShortDebugString(); }
+  // First failure wins: ValidateAbstract (its error unchanged); the amount passes the coins rule, an
+  // empty amount included (ErrInvalidProposalAmount, unwrapped); the recipient is not empty
+  // (ErrEmptyProposalRecipient; its address form is not examined).
+  platform::Result<void> ValidateBasic() const override;
 };
 
 }  // namespace sdk::x::distribution::types
