@@ -13,6 +13,8 @@
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 #include "sdk/types/tx/records/simulation.h"
+#include "sdk/x/authz/errors.h"
+#include "sdk/x/bank/types/errors.h"
 #include "sdk/x/slashing/types/errors.h"
 #include "sdk/x/staking/types/errors.h"
 #include "sdk/x/tx/signing/aminojson/encoder.h"
@@ -26,6 +28,8 @@ void RegisterAll() {
   codec::unknownproto::RegisterErrors();
   x::staking::types::RegisterErrors();
   x::slashing::types::RegisterErrors();
+  x::bank::types::RegisterErrors();
+  x::authz::RegisterErrors();
   codec::types::CheckGeneratedOptions();
   codec::types::RegisterNumericChecks();
   types::EnableAddressCaching();
