@@ -10,6 +10,7 @@ const ExecutionContext& UnwrapSDKContext(const Context& ctx) {
   if (const auto* exec = std::any_cast<const ExecutionContext*>(&held); exec != nullptr && *exec != nullptr) {
     return **exec;
   }
+  if (const auto* exec = std::any_cast<ExecutionContext*>(&held); exec != nullptr && *exec != nullptr) return **exec;
   platform::fatal("context holds no execution context");
 }
 

@@ -48,7 +48,7 @@ class ExecutionContext : public Context {
   virtual types::GasMeter& GasMeter() const = 0;
 };
 
-// `ctx` itself when it is the execution context; else the `const ExecutionContext*` it holds under
+// `ctx` itself when it is the execution context; else the (const) ExecutionContext* it holds under
 // kSdkContextKey. A context with neither is the caller's mistake: the program stops with
 // "context holds no execution context".
 const ExecutionContext& UnwrapSDKContext(const Context& ctx);

@@ -15,6 +15,15 @@ TEST(UnwrapSDKContext, TakesTheExecutionContextItselfOrTheOneHeldUnderTheKey) {
   EXPECT_EQ(&UnwrapSDKContext(holding), &exec);
   ASSERT_TRUE(UnwrapSDKContext(holding).GasMeter().ConsumeGas(7, "seven").has_value());
   EXPECT_EQ(exec.meter().consumed(), 7u);
+
+  // Held through a pointer to a mutable context too.
+  struct Mutable final : Context {
+    ExecutionContext* exec;
+    explicit Mutable(ExecutionContext* e) : exec(e) {}
+    std::any Value(std::string_view key) const override { return key == kSdkContextKey ? std::any(exec) : std::any(); }
+  };
+  EXPECT_EQ(&UnwrapSDKContext(Mutable(&exec)), &exec);
+  EXPECT_THROW(UnwrapSDKContext(Mutable(nullptr)), platform::ProgramStop);
 }
 
 TEST(UnwrapSDKContext, AContextWithoutAnExecutionContextStopsTheProgram) {

@@ -4,7 +4,7 @@ namespace sdk::x::authz {
 
 platform::Result<AcceptResponse> GenericAuthorization::Accept(const sdk::types::Context&,
                                                               const codec::types::ProtoMessage&) const {
-  return AcceptResponse{.Accept = true};
+  return AcceptResponse{.Accept = true, .Delete = false, .Updated = nullptr};
 }
 
 platform::Result<void> GenericAuthorization::ValidateBasic() const {

@@ -67,7 +67,9 @@ Result<authz::AcceptResponse> SendAuthorization::Accept(const sdk::types::Contex
   if (!requested) return requested.error();
   auto limit = sdk::types::CoinsFromProto(record().spend_limit());
   if (!limit) return errors::Wrap(errors::ErrInvalidCoins, limit.error().text());
-  if (!InDenomOrder(*limit) || !DifferenceFits(*limit, *requested)) return errors::Wrap(errors::ErrInvalidCoins, limit->String());
+  if (!InDenomOrder(*limit) || !DifferenceFits(*limit, *requested)) {
+    return errors::Wrap(errors::ErrInvalidCoins, limit->String());
+  }
 
   auto [remaining, negative] = limit->SafeSub(*requested);
   if (negative) return errors::Wrap(errors::ErrInsufficientFunds, "requested amount is more than spend limit");
@@ -84,11 +86,12 @@ Result<authz::AcceptResponse> SendAuthorization::Accept(const sdk::types::Contex
     return errors::Wrapf(errors::ErrUnauthorized, "cannot send to {} address", send->to_address());
   }
 
-  if (remaining.IsZero()) return authz::AcceptResponse{.Accept = true, .Delete = true};
+  if (remaining.IsZero()) return authz::AcceptResponse{.Accept = true, .Delete = true, .Updated = nullptr};
   pb::SendAuthorization updated;
   sdk::types::CoinsToProto(remaining, updated.mutable_spend_limit());
   *updated.mutable_allow_list() = record().allow_list();
-  return authz::AcceptResponse{.Accept = true, .Updated = std::make_shared<SendAuthorization>(std::move(updated))};
+  return authz::AcceptResponse{
+      .Accept = true, .Delete = false, .Updated = std::make_shared<SendAuthorization>(std::move(updated))};
 }
 
 std::string SendAuthorization::MsgTypeURL() const {

@@ -114,7 +114,9 @@ Result<authz::AcceptResponse> StakeAuthorization::Accept(const sdk::types::Conte
   }
   if (!record().allow_list().address().empty() && !allowed) return Refused(validator);
 
-  if (!record().has_max_tokens()) return authz::AcceptResponse{.Accept = true, .Updated = Renewed(record(), nullptr)};
+  if (!record().has_max_tokens()) {
+    return authz::AcceptResponse{.Accept = true, .Delete = false, .Updated = Renewed(record(), nullptr)};
+  }
 
   auto limit = sdk::types::CoinFromProto(record().max_tokens());
   if (!limit) return limit.error();
@@ -126,9 +128,9 @@ Result<authz::AcceptResponse> StakeAuthorization::Accept(const sdk::types::Conte
   }
   auto remaining = limit->SafeSub(*amount);
   if (!remaining) return remaining.error();
-  if (remaining->IsZero()) return authz::AcceptResponse{.Accept = true, .Delete = true};
+  if (remaining->IsZero()) return authz::AcceptResponse{.Accept = true, .Delete = true, .Updated = nullptr};
   const ::cosmos::base::v1beta1::Coin left = sdk::types::CoinToProto(*remaining);
-  return authz::AcceptResponse{.Accept = true, .Updated = Renewed(record(), &left)};
+  return authz::AcceptResponse{.Accept = true, .Delete = false, .Updated = Renewed(record(), &left)};
 }
 
 }  // namespace sdk::x::staking::types
