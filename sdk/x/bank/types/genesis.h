@@ -15,14 +15,14 @@ std::vector<cosmos::bank::v1beta1::SendEnabled> GetAllSendEnabled(const cosmos::
 void MigrateSendEnabled(cosmos::bank::v1beta1::GenesisState& genesis);
 
 // In order, first failure wins (plain texts):
-//   1. send-enabled entries in both places: "send_enabled defined in both the send_enabled field and in
-//      params (deprecated)"; 2. the params' rule;
-//   3. each merged send-enabled entry: "duplicate send enabled found: '%s'", else its rule;
-//   4. each balance: "duplicate balance for address %s" (same text), else its rule; its coins are added
-//      to a running total, whose amounts can pass 256 bits: "total balance of %s overflows 256 bits";
-//   5. each metadata record: "duplicate client metadata for denom %s" (same base), else its rule;
-//   6. a non-empty supply passes the coins rule and equals the total: "genesis supply is incorrect,
-//      expected %v, got %v" (supply, then total).
+//   - send-enabled entries in both places: "send_enabled defined in both the send_enabled field and in
+//     params (deprecated)"; then the params' rule;
+//   - each merged send-enabled entry: "duplicate send enabled found: '%s'", else its rule;
+//   - each balance: "duplicate balance for address %s" (same text), else its rule; its coins are added
+//     to a running total, whose amounts can pass 256 bits: "total balance of %s overflows 256 bits";
+//   - each metadata record: "duplicate client metadata for denom %s" (same base), else its rule;
+//   - a non-empty supply passes the coins rule and equals the total: "genesis supply is incorrect,
+//     expected %v, got %v" (supply, then total).
 platform::Result<void> Validate(const cosmos::bank::v1beta1::GenesisState& genesis);
 
 }  // namespace sdk::x::bank::types
