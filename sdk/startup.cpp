@@ -1,4 +1,3 @@
-#include "sdk/startup.h"
 
 #include "sdk/client/fallback_codec.h"
 #include "sdk/codec/legacy/legacy.h"
@@ -9,10 +8,13 @@
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
+#include "sdk/startup.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
 #include "sdk/types/tx/records/simulation.h"
+#include "sdk/x/authz/errors.h"
+#include "sdk/x/bank/types/errors.h"
 #include "sdk/x/distribution/types/errors.h"
 #include "sdk/x/gov/types/errors.h"
 #include "sdk/x/protocolpool/types/errors.h"
@@ -29,6 +31,8 @@ void RegisterAll() {
   codec::unknownproto::RegisterErrors();
   x::staking::types::RegisterErrors();
   x::slashing::types::RegisterErrors();
+  x::bank::types::RegisterErrors();
+  x::authz::RegisterErrors();
   x::distribution::types::RegisterErrors();
   x::gov::types::RegisterErrors();
   x::protocolpool::types::RegisterErrors();

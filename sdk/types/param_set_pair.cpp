@@ -23,6 +23,7 @@ std::string_view ParamTypeName(const ParamValue& value) {
     std::string_view operator()(bool) const { return "bool"; }
     std::string_view operator()(const std::string&) const { return "string"; }
     std::string_view operator()(const Dec&) const { return "math.LegacyDec"; }
+    std::string_view operator()(const SendEnabledList&) const { return "[]*types.SendEnabled"; }
   };
   return std::visit(Names{}, value);
 }

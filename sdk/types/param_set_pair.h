@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <google/protobuf/duration.pb.h>
 
@@ -27,10 +28,19 @@ struct Duration {
   bool operator==(const Duration&) const = default;
 };
 
+// One denomination's send-enabled entry, as the bank's legacy list parameter holds it.
+struct SendEnabledParam {
+  std::string denom;
+  bool enabled = false;
+
+  bool operator==(const SendEnabledParam&) const = default;
+};
+using SendEnabledList = std::vector<SendEnabledParam>;
+
 // What a parameter rule takes. The fixed type names that "invalid parameter type: %T" prints:
 //   Duration "time.Duration", uint32_t "uint32", uint64_t "uint64", int64_t "int64", bool "bool",
-//   std::string "string", Dec "math.LegacyDec".
-using ParamValue = std::variant<Duration, uint32_t, uint64_t, int64_t, bool, std::string, Dec>;
+//   std::string "string", Dec "math.LegacyDec", SendEnabledList "[]*types.SendEnabled".
+using ParamValue = std::variant<Duration, uint32_t, uint64_t, int64_t, bool, std::string, Dec, SendEnabledList>;
 
 // The fixed name of the alternative `value` holds (the list above).
 std::string_view ParamTypeName(const ParamValue& value);

@@ -27,6 +27,7 @@ TEST(ParamValue, EveryAlternativeHasItsFixedTypeName) {
   EXPECT_EQ(ParamTypeName(true), "bool");
   EXPECT_EQ(ParamTypeName(std::string("x")), "string");
   EXPECT_EQ(ParamTypeName(NewDec(1)), "math.LegacyDec");
+  EXPECT_EQ(ParamTypeName(SendEnabledList{{"uvyr", true}}), "[]*types.SendEnabled");
   EXPECT_EQ(InvalidParamType(std::string("x")).text(), "invalid parameter type: string");
 }
 

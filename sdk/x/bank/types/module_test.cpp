@@ -41,6 +41,16 @@ const Schema kSchemas[] = {
     {"cosmos.bank.v1beta1.SendEnabled", "cosmos/bank/v1beta1/bank.proto", "", "", "1 denom string; 2 enabled bool"},
     {"cosmos.bank.v1beta1.Params", "cosmos/bank/v1beta1/bank.proto", "", "cosmos-sdk/x/bank/Params",
      "1 send_enabled repeated SendEnabled deprecated; 2 default_send_enabled bool"},
+    // Records of the chain-side rules.
+    {"cosmos.bank.v1beta1.Balance", "cosmos/bank/v1beta1/bank.proto", "", "", "1 address acc; 2 coins repeated Coin nn"},
+    {"cosmos.bank.v1beta1.DenomUnit", "cosmos/bank/v1beta1/bank.proto", "", "",
+     "1 denom string; 2 exponent uint32; 3 aliases repeated string"},
+    {"cosmos.bank.v1beta1.Metadata", "cosmos/bank/v1beta1/bank.proto", "", "",
+     "1 description string; 2 denom_units repeated DenomUnit; 3 base string; 4 display string; 5 name string; "
+     "6 symbol string; 7 uri string; 8 uri_hash string"},
+    {"cosmos.bank.v1beta1.GenesisState", "cosmos/bank/v1beta1/genesis.proto", "", "",
+     "1 params Params nn keep; 2 balances repeated Balance nn keep; 3 supply repeated Coin nn keep; "
+     "4 denom_metadata repeated Metadata nn keep; 5 send_enabled repeated SendEnabled nn keep"},
     // The types registered under Authorization and Content.
     {"cosmos.bank.v1beta1.SendAuthorization", "cosmos/bank/v1beta1/authz.proto", "", "cosmos-sdk/SendAuthorization",
      "1 spend_limit repeated Coin nn keep; 2 allow_list repeated acc"},
@@ -51,6 +61,13 @@ const Service kService = {"cosmos.bank.v1beta1.Msg", kBankTx, {"Send", "MultiSen
 TEST(BankSchemas, ReadBackFromTheCompiledDescriptors) { ExpectSchemas(kSchemas); }
 
 TEST(BankSchemas, TheTxFileHoldsExactlyTheTabledMessages) { ExpectFileHoldsOnly(kBankTx, kSchemas); }
+
+TEST(BankSchemas, TheRecordFilesHoldExactlyTheTabledMessages) {
+  for (const char* file : {"cosmos/bank/v1beta1/bank.proto", "cosmos/bank/v1beta1/genesis.proto",
+                           "cosmos/bank/v1beta1/authz.proto"}) {
+    ExpectFileHoldsOnly(file, kSchemas);
+  }
+}
 
 TEST(BankMsgService, DeclaresItsMethodsInOrderInItsFile) { ExpectService(kService); }
 
