@@ -1,3 +1,4 @@
+#include "sdk/startup.h"
 
 #include "sdk/client/fallback_codec.h"
 #include "sdk/codec/legacy/legacy.h"
@@ -8,7 +9,6 @@
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
-#include "sdk/startup.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
