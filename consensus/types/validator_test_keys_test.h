@@ -9,7 +9,7 @@
 
 namespace consensus::types::testing {
 
-// An ed25519 key whose 32 bytes are `seed` in its first three bytes and last 29 (no curve point needed for hashing).
+// An ed25519 key made from `seed`; hashing and addresses need no curve point.
 inline std::shared_ptr<const crypto::PubKey> Ed25519Key(uint32_t seed) {
   platform::Bytes bytes(32, static_cast<uint8_t>(seed));
   bytes[0] = static_cast<uint8_t>(seed >> 24);
