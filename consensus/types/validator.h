@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "consensus/crypto/crypto.h"
+#include "consensus/libs/json/json.h"
 #include "platform/bytes.h"
 #include "platform/result.h"
 #include "tendermint/types/validator.pb.h"
@@ -50,6 +52,12 @@ class Validator {
 
   // The four fields; the key through its protobuf form (its error returned unchanged).
   platform::Result<tendermint::types::Validator> ToProto() const;
+
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("address", &Validator::address), libs::json::Field("pub_key", &Validator::pub_key),
+                      libs::json::Field("voting_power", &Validator::voting_power),
+                      libs::json::Field("proposer_priority", &Validator::proposer_priority)};
+  }
 
  private:
   // The key's encoded protobuf form, remembered for the key it was made from (parsing a hybrid key is

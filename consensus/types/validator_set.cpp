@@ -53,6 +53,28 @@ platform::Result<void> CheckValidator(const Validator* validator) {
   return validator->ValidateBasic();
 }
 
+// The set's records in address order (list order among equal addresses), for lookups by address in
+// logarithmic time: change sets look up every entry several times.
+class AddressIndex {
+ public:
+  explicit AddressIndex(const ValidatorList& list) {
+    sorted_.reserve(list.size());
+    for (const auto& v : list) sorted_.push_back(v.get());
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](const Validator* a, const Validator* b) { return ValidatorsByAddress::Before(*a, *b); });
+  }
+
+  // The first record in list order with this address, or null.
+  const Validator* Find(const crypto::Address& address) const {
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), address,
+                               [](const Validator* v, const crypto::Address& a) { return v->address.Bytes() < a.Bytes(); });
+    return it != sorted_.end() && (*it)->address == address ? *it : nullptr;
+  }
+
+ private:
+  std::vector<const Validator*> sorted_;
+};
+
 // The change list split into updates and removals, both in address order, each entry a copy.
 struct Changes {
   std::vector<Validator> updates;
@@ -275,10 +297,12 @@ platform::Result<void> ValidatorSet::UpdateWithChangeSet(std::span<const Validat
   if (!changes) return changes.error();
   auto& [updates, removals] = *changes;
 
+  const AddressIndex index(validators_);
+
   // Refuse to leave an empty set.
   size_t new_validators = 0;
   for (const auto& u : updates) {
-    if (!HasAddress(u.address.Bytes())) ++new_validators;
+    if (index.Find(u.address) == nullptr) ++new_validators;
   }
   if (new_validators == 0 && removals.size() == validators_.size()) {
     return platform::Error("applying the validator changes would result in empty set");
@@ -289,8 +313,8 @@ platform::Result<void> ValidatorSet::UpdateWithChangeSet(std::span<const Validat
   if (removals.size() > validators_.size()) platform::fatal("more deletes than validators");
   Int128 removed_power = 0;
   for (const auto& r : removals) {
-    const auto [index, current] = GetByAddress(r.address.Bytes());
-    if (index < 0) {
+    const Validator* current = index.Find(r.address);
+    if (current == nullptr) {
       return platform::Error(fmt::format("failed to find validator {} to remove", r.address));
     }
     removed_power += current->voting_power;
@@ -304,8 +328,8 @@ platform::Result<void> ValidatorSet::UpdateWithChangeSet(std::span<const Validat
   std::vector<Delta> deltas;
   deltas.reserve(updates.size());
   for (const auto& u : updates) {
-    const auto [index, current] = GetByAddress(u.address.Bytes());
-    deltas.push_back({&u, static_cast<Int128>(u.voting_power) - (index >= 0 ? current->voting_power : 0)});
+    const Validator* current = index.Find(u.address);
+    deltas.push_back({&u, static_cast<Int128>(u.voting_power) - (current != nullptr ? current->voting_power : 0)});
   }
   std::stable_sort(deltas.begin(), deltas.end(), [](const Delta& a, const Delta& b) { return a.delta < b.delta; });
   Int128 running = static_cast<Int128>(TotalVotingPower()) - removed_power;
@@ -320,8 +344,8 @@ platform::Result<void> ValidatorSet::UpdateWithChangeSet(std::span<const Validat
   const Int128 p = after_updates;
   const int64_t newcomer_priority = Clip(-(p + (p >> 3)));
   for (auto& u : updates) {
-    const auto [index, current] = GetByAddress(u.address.Bytes());
-    u.proposer_priority = index >= 0 ? current->proposer_priority : newcomer_priority;
+    const Validator* current = index.Find(u.address);
+    u.proposer_priority = current != nullptr ? current->proposer_priority : newcomer_priority;
   }
 
   // Merge the updates into the address-ordered list; an updated member is replaced by its update.

@@ -10,9 +10,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "consensus/libs/json/json.h"
 #include "consensus/types/checked.h"
 #include "consensus/types/validator.h"
 #include "consensus/types/voting_power.h"
@@ -113,6 +115,12 @@ class ValidatorSet {
 
   std::string String() const { return StringIndented(""); }
   std::string StringIndented(std::string_view indent) const;
+
+  // The cached total and the same-type flag are not written.
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("validators", &ValidatorSet::validators_),
+                      libs::json::Field("proposer", &ValidatorSet::proposer_)};
+  }
 
  private:
   friend Checked<ValidatorSet> ValidatorSetFromProto(const tendermint::types::ValidatorSet* message);

@@ -14,6 +14,7 @@
 #include "consensus/crypto/merkle/tree.h"
 #include "consensus/types/errors.h"
 #include "consensus/types/validator_test_keys_test.h"
+#include "platform/base64.h"
 #include "platform/hex.h"
 #include "platform/sha256.h"
 #include "tests/support/program_stop.h"
@@ -420,6 +421,26 @@ TEST(ValidatorSet, TextForms) {
   EXPECT_EQ(set.StringIndented("\t"), "ValidatorSet{\n\t  Proposer: " + proposer + "\n\t  Validators:\n\t    " + first +
                                           "\n\t    " + second + "\n\t}");
   EXPECT_EQ(ValidatorSet().String(), "ValidatorSet{\n  Proposer: nil-Validator\n  Validators:\n    \n}");
+}
+
+TEST(ValidatorSet, JsonForm) {
+  ValidatorSet set = MakeSet({{1, 2}});
+  const auto& v = *set.Validators()[0];
+  const std::string validator = R"({"address":")" + Upper(v.address.Bytes()) +
+                                R"(","pub_key":{"type":"tendermint/PubKeyEd25519","value":")" +
+                                platform::base64::Encode(v.pub_key->Bytes()) +
+                                R"("},"voting_power":"2","proposer_priority":"0"})";
+  auto written = libs::json::Marshal(v);
+  ASSERT_TRUE(written.has_value()) << written.error().text();
+  EXPECT_EQ(*written, validator);
+  auto no_proposer = libs::json::Marshal(set);
+  ASSERT_TRUE(no_proposer.has_value());
+  EXPECT_EQ(*no_proposer, R"({"validators":[)" + validator + R"(],"proposer":null})");
+  set.IncrementProposerPriority(1);
+  auto with_proposer = libs::json::Marshal(set);
+  ASSERT_TRUE(with_proposer.has_value());
+  const std::string moved = libs::json::Marshal(*set.Proposer()).value();
+  EXPECT_EQ(*with_proposer, R"({"validators":[)" + moved + R"(],"proposer":)" + moved + "}");
 }
 
 TEST(ValidatorSet, ProtoForm) {
