@@ -49,27 +49,34 @@ std::string Validator::String() const {
                      proposer_priority);
 }
 
-platform::Bytes Validator::Bytes() const {
-  if (!pub_key) platform::fatal("toproto: key type <nil> is not supported");
-  if (encoded_key_for_ != pub_key) {
+std::shared_ptr<const platform::Bytes> Validator::Encoded() const {
+  if (encoded_ && encoded_for_key_ == pub_key && encoded_for_power_ == voting_power) return encoded_;
+  platform::Bytes out;
+  if (encoded_ && encoded_for_key_ == pub_key) {
+    out.assign(encoded_->begin(), encoded_->begin() + static_cast<std::ptrdiff_t>(encoded_key_part_));
+  } else {
+    if (!pub_key) platform::fatal("toproto: key type <nil> is not supported");
     auto message = crypto::encoding::PubKeyToProto(*pub_key);
     if (!message) platform::fatal(message.error().text());
-    auto encoded = libs::protoio::MarshalDeterministic(*message);
-    if (!encoded) platform::fatal(encoded.error().text());
-    encoded_key_ = std::move(*encoded);
-    encoded_key_for_ = pub_key;
+    auto key = libs::protoio::MarshalDeterministic(*message);
+    if (!key) platform::fatal(key.error().text());
+    // Field 1, the key, is always written.
+    out.reserve(key->size() + 16);
+    out.push_back(0x0a);
+    AppendVarint(out, key->size());
+    platform::Append(out, *key);
   }
-  // SimpleValidator: field 1 (the key) always, field 2 (the power) when not 0.
-  platform::Bytes out;
-  out.reserve(encoded_key_.size() + 16);
-  out.push_back(0x0a);
-  AppendVarint(out, encoded_key_.size());
-  platform::Append(out, encoded_key_);
+  const size_t key_part = out.size();
+  // Field 2, the power, only when not 0.
   if (voting_power != 0) {
     out.push_back(0x10);
     AppendVarint(out, static_cast<uint64_t>(voting_power));
   }
-  return out;
+  encoded_ = std::make_shared<const platform::Bytes>(std::move(out));
+  encoded_for_key_ = pub_key;
+  encoded_for_power_ = voting_power;
+  encoded_key_part_ = key_part;
+  return encoded_;
 }
 
 platform::Result<tendermint::types::Validator> Validator::ToProto() const {

@@ -48,7 +48,9 @@ class Validator {
 
   // The deterministic encoding of a SimpleValidator (the key's protobuf form, the voting power). A key
   // without a protobuf form stops the program with the conversion's error.
-  platform::Bytes Bytes() const;
+  platform::Bytes Bytes() const { return *Encoded(); }
+  // The same bytes, shared: they stay valid while the returned pointer is held.
+  std::shared_ptr<const platform::Bytes> Encoded() const;
 
   // The four fields; the key through its protobuf form (its error returned unchanged).
   platform::Result<tendermint::types::Validator> ToProto() const;
@@ -60,10 +62,13 @@ class Validator {
   }
 
  private:
-  // The key's encoded protobuf form, remembered for the key it was made from (parsing a hybrid key is
-  // what hashing a set would otherwise spend most of its time on).
-  mutable std::shared_ptr<const crypto::PubKey> encoded_key_for_;
-  mutable platform::Bytes encoded_key_;
+  // The SimpleValidator encoding, remembered for the key and power it was made from: parsing a hybrid
+  // key is what hashing a set would otherwise spend most of its time on. Copies share the bytes, which
+  // never change; a new power reuses the key's part of them.
+  mutable std::shared_ptr<const crypto::PubKey> encoded_for_key_;
+  mutable int64_t encoded_for_power_ = 0;
+  mutable std::shared_ptr<const platform::Bytes> encoded_;
+  mutable size_t encoded_key_part_ = 0;
 };
 
 // The four fields copied, the key through its protobuf form (its error returned unchanged); no check.

@@ -392,10 +392,15 @@ platform::Result<void> ValidatorSet::UpdateWithChangeSet(std::span<const Validat
 }
 
 platform::Bytes ValidatorSet::Hash() const {
-  std::vector<platform::Bytes> leaves;
+  std::vector<std::shared_ptr<const platform::Bytes>> held;
+  std::vector<platform::ByteView> leaves;
+  held.reserve(validators_.size());
   leaves.reserve(validators_.size());
-  for (const auto& v : validators_) leaves.push_back(v->Bytes());
-  return crypto::merkle::HashFromByteSlices(std::span<const platform::Bytes>(leaves));
+  for (const auto& v : validators_) {
+    held.push_back(v->Encoded());
+    leaves.emplace_back(*held.back());
+  }
+  return crypto::merkle::HashFromByteSlices(std::span<const platform::ByteView>(leaves));
 }
 
 platform::Bytes ValidatorSet::ProposerPriorityHash() const {

@@ -106,6 +106,13 @@ TEST(Validator, BytesIsTheDeterministicSimpleValidator) {
   v.pub_key = Ed25519Key(2);
   EXPECT_NE(v.Bytes(), before);
   EXPECT_EQ(Upper(v.Bytes()), Upper(Validator(Ed25519Key(2), 2).Bytes()));
+  // And a new power (to 0, then back) is encoded too, by a copy as well as by the original.
+  const Validator copy = v.Copy();
+  v.voting_power = 0;
+  EXPECT_EQ(Upper(v.Bytes()), Upper(Validator(Ed25519Key(2), 0).Bytes()));
+  v.voting_power = 300;
+  EXPECT_EQ(Upper(v.Bytes()), Upper(Validator(Ed25519Key(2), 300).Bytes()));
+  EXPECT_EQ(Upper(copy.Bytes()), Upper(Validator(Ed25519Key(2), 2).Bytes()));
 }
 
 TEST(Validator, BytesStopsForAKeyWithoutProtobufForm) {
