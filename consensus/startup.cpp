@@ -11,6 +11,10 @@
 #include "consensus/libs/rand/rand.h"
 #include "consensus/p2p/netaddress.h"
 #include "consensus/rpc/patterns.h"
+#include "consensus/types/errors.h"
+#include "consensus/types/events.h"
+#include "consensus/types/key_types.h"
+#include "consensus/types/signed_msg_type.h"
 
 namespace consensus {
 namespace {
@@ -27,6 +31,10 @@ void RegisterAll() {
   rpc::CompilePatterns();
   libs::flowrate::InitClock();
   libs::pubsub::query::CompileNumberPattern();
+  types::CompileEventQueries();
+  types::FillConsensusKeyTypeNames();
+  types::FillSignedMsgTypeShortNames();
+  types::FormatFixedErrors();
 }
 
 }  // namespace
