@@ -14,6 +14,39 @@
 #include "platform/quote.h"
 #include "platform/utf8.h"
 
+namespace platform::text_template {
+namespace {
+
+// Past the last character; never a code point, and distinct from utf8::kInvalid.
+constexpr char32_t kEndOfInput = 0xFFFFFFFE;
+
+// Arguments of failure texts, formatted only when a failure is reported, so that the recursive steps
+// keep small stack frames.
+struct Rune {
+  char32_t r;
+};
+struct Quoted {
+  std::string_view text;
+};
+
+}  // namespace
+}  // namespace platform::text_template
+template <>
+struct fmt::formatter<platform::text_template::Rune> : fmt::formatter<std::string_view> {
+  auto format(platform::text_template::Rune rune, format_context& ctx) const {
+    if (rune.r == platform::text_template::kEndOfInput) return fmt::format_to(ctx.out(), "EOF");
+    if (rune.r == platform::utf8::kInvalid) return fmt::format_to(ctx.out(), "an invalid UTF-8 byte");
+    return fmt::format_to(ctx.out(), "U+{:04X}", static_cast<uint32_t>(rune.r));
+  }
+};
+
+template <>
+struct fmt::formatter<platform::text_template::Quoted> : fmt::formatter<std::string_view> {
+  auto format(platform::text_template::Quoted quoted, format_context& ctx) const {
+    return fmt::format_to(ctx.out(), "{}", platform::quote(quoted.text));
+  }
+};
+
 // The lexer and the parser follow the structure of Go's own (a state machine feeding a recursive-descent
 // parser with three tokens of look-ahead), since the verdicts must match that parser's case for case,
 // quirks included. Nothing is built: each parse step reports only what its caller needs to decide.
@@ -32,8 +65,6 @@ constexpr Range kLettersAndDigits[] = {
 #include "platform/text_template.inc"
 };
 
-// Past the last character; never a code point, and distinct from utf8::kInvalid.
-constexpr char32_t kEndOfInput = 0xFFFFFFFE;
 
 bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsSpace(char32_t r) { return r == ' ' || r == '\t' || r == '\r' || r == '\n'; }
@@ -67,11 +98,6 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
-std::string RuneText(char32_t r) {
-  if (r == kEndOfInput) return "EOF";
-  if (r == utf8::kInvalid) return "an invalid UTF-8 byte";
-  return fmt::format("U+{:04X}", static_cast<uint32_t>(r));
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Literals, checked as Go's strconv and fmt read them. Number texts come from the lexer, so they hold
@@ -255,7 +281,7 @@ bool ScannedFloatOK(std::string_view s) {
 }
 
 // A complex constant "N+Ni", read as fmt.Sscan reads a complex128.
-bool ComplexOK(std::string_view text) {
+[[gnu::noinline]] bool ComplexOK(std::string_view text) {
   size_t pos = 0;
   std::string token;
   auto accept = [&](std::string_view ok) {
@@ -299,7 +325,7 @@ bool ComplexOK(std::string_view text) {
 
 // A number token as Go's template parser reads it: imaginary, unsigned, signed, then floating point,
 // where a float that looks like an integer is an integer too large for 64 bits.
-bool NumberOK(std::string_view text) {
+[[gnu::noinline]] bool NumberOK(std::string_view text) {
   if (!text.empty() && text.back() == 'i' && FloatOK(text.substr(0, text.size() - 1))) return true;
   uint64_t unsigned_value = 0;
   if (ParseUnsigned(text, unsigned_value) == IntParse::kOk || SignedOK(text)) return true;
@@ -404,7 +430,7 @@ bool UnquoteChar(std::string_view& s, char quote, std::string* out = nullptr) {
 
 // Reads a string token into `out`, if given. Raw strings always read (carriage returns dropped); for
 // the others the lexer already found the closing quote.
-bool Unquote(std::string_view text, std::string* out = nullptr) {
+[[gnu::noinline]] bool Unquote(std::string_view text, std::string* out = nullptr) {
   if (text[0] == '`') {
     if (out) {
       out->assign(text.substr(1, text.size() - 2));
@@ -420,7 +446,7 @@ bool Unquote(std::string_view text, std::string* out = nullptr) {
 }
 
 // A character constant: exactly one character between the single quotes.
-bool CharConstantOK(std::string_view text) {
+[[gnu::noinline]] bool CharConstantOK(std::string_view text) {
   std::string_view rest = text.substr(1);
   return UnquoteChar(rest, '\'') && rest == "'";
 }
@@ -499,7 +525,9 @@ class Lexer {
  public:
   explicit Lexer(std::string_view input) : input_(input) {}
 
-  Token Next() {
+  // Out of line: the states inlined here make a large frame, which must not add to every level of the
+  // parser's recursion.
+  [[gnu::noinline]] Token Next() {
     while (count_ == 0) {
       if (state_ == State::kDone) return last_;
       state_ = Step(state_);
@@ -556,8 +584,9 @@ class Lexer {
                                          input_.begin() + static_cast<ptrdiff_t>(pos_), '\n'));
     start_ = pos_;
   }
-  State Fail(std::string message) {
-    error_ = std::move(message);
+  template <typename... Args>
+  [[gnu::noinline]] State Fail(fmt::format_string<Args...> format, Args&&... args) {
+    error_ = fmt::format(format, std::forward<Args>(args)...);
     last_ = {Item::kError, {}, line_};
     Push(last_);
     return State::kDone;
@@ -726,7 +755,7 @@ class Lexer {
           Emit(Item::kChar);
           break;
         }
-        return Fail(fmt::format("unrecognized character in action: {}", RuneText(r)));
+        return Fail("unrecognized character in action: {}", Rune{r});
     }
     return State::kInsideAction;
   }
@@ -751,7 +780,7 @@ class Lexer {
   State LexIdentifier() {
     char32_t stop = 0;
     SkipName(stop);
-    if (!AtTerminator()) return Fail(fmt::format("bad character {}", RuneText(stop)));
+    if (!AtTerminator()) return Fail("bad character {}", Rune{stop});
     Emit(Keyword(input_.substr(start_, pos_ - start_)));
     return State::kInsideAction;
   }
@@ -771,7 +800,7 @@ class Lexer {
     }
     char32_t stop = 0;
     SkipName(stop);
-    if (!AtTerminator()) return Fail(fmt::format("bad character {}", RuneText(stop)));
+    if (!AtTerminator()) return Fail("bad character {}", Rune{stop});
     Emit(type);
     return State::kInsideAction;
   }
@@ -779,16 +808,16 @@ class Lexer {
   // A quoted string or character constant; escapes are checked by the parser.
   State LexQuoted(char quote, Item type, const char* unterminated) {
     while (true) {
-      if (pos_ >= input_.size()) return Fail(unterminated);
+      if (pos_ >= input_.size()) return Fail("{}", unterminated);
       const char c = input_[pos_++];
       if (c == '\\') {
         if (pos_ < input_.size() && input_[pos_] != '\n') {
           ++pos_;
           continue;
         }
-        return Fail(unterminated);
+        return Fail("{}", unterminated);
       }
-      if (c == '\n') return Fail(unterminated);
+      if (c == '\n') return Fail("{}", unterminated);
       if (c == quote) break;
     }
     Emit(type);
@@ -834,7 +863,7 @@ class Lexer {
 
   State LexNumber() {
     const auto bad = [this] {
-      return Fail(fmt::format("bad number syntax: {}", quote(input_.substr(start_, pos_ - start_))));
+      return Fail("bad number syntax: {}", Quoted{input_.substr(start_, pos_ - start_)});
     };
     if (!ScanNumber()) return bad();
     if (pos_ < input_.size() && (input_[pos_] == '+' || input_[pos_] == '-')) {
@@ -935,9 +964,16 @@ class Parser {
 
   // Failures: the first one is kept, and every step returns at once.
 
-  bool Fail(std::string_view message) {
-    error_ = fmt::format("template: {}:{}: {}", name_, token_[0].line, message);
+  template <typename... Args>
+  [[gnu::noinline]] bool Fail(fmt::format_string<Args...> format, Args&&... args) {
+    error_ = fmt::format("template: {}:{}: {}", name_, token_[0].line,
+                         fmt::format(format, std::forward<Args>(args)...));
     return false;
+  }
+  template <typename... Args>
+  Operand Failed(fmt::format_string<Args...> format, Args&&... args) {
+    Fail(format, std::forward<Args>(args)...);
+    return Operand::kFailed;
   }
 
   static std::string Describe(const Token& token) {
@@ -947,22 +983,22 @@ class Parser {
     return quote(token.text);
   }
 
-  bool Unexpected(const Token& token, std::string_view context) {
+  [[gnu::noinline]] bool Unexpected(const Token& token, std::string_view context) {
     if (token.type == Item::kError) {
       std::string extra;
       if (action_line_ != 0 && action_line_ != token.line) {
         extra = fmt::format(" in action started at {}:{}", name_, action_line_);
         if (lexer_.error().ends_with(" action")) extra.erase(0, std::string_view(" in action").size());
       }
-      return Fail(lexer_.error() + extra);
+      return Fail("{}{}", lexer_.error(), extra);
     }
-    return Fail(fmt::format("unexpected {} in {}", Describe(token), context));
+    return Fail("unexpected {} in {}", Describe(token), context);
   }
 
   static std::string_view NodeText(Node node) { return node == Node::kEnd ? "{{end}}" : "{{else}}"; }
 
   bool Enter() {
-    if (++depth_ > kMaxNesting) return Fail(fmt::format("nested deeper than {} levels", kMaxNesting));
+    if (++depth_ > kMaxNesting) return Fail("nested deeper than {} levels", kMaxNesting);
     return true;
   }
   void Leave() { --depth_; }
@@ -975,12 +1011,12 @@ class Parser {
     int previous;  // the entry of the same name below this one, or -1
   };
 
-  void PushVariable(std::string_view name) {
+  [[gnu::noinline]] void PushVariable(std::string_view name) {
     auto [it, inserted] = latest_.try_emplace(name, -1);
     variables_.push_back({name, it->second});
     it->second = static_cast<int>(variables_.size()) - 1;
   }
-  void PopVariables(size_t size) {
+  [[gnu::noinline]] void PopVariables(size_t size) {
     while (variables_.size() > size) {
       const Variable& top = variables_.back();
       if (top.previous < 0) {
@@ -992,7 +1028,7 @@ class Parser {
     }
   }
   // Only the variables of the template being parsed count: a definition starts afresh.
-  bool IsDefined(std::string_view name) const {
+  [[gnu::noinline]] bool IsDefined(std::string_view name) const {
     auto it = latest_.find(name);
     return it != latest_.end() && static_cast<size_t>(it->second) >= scope_base_;
   }
@@ -1024,11 +1060,11 @@ class Parser {
       it->second = filled;
       return true;
     }
-    if (filled) return Fail(fmt::format("template {} defined twice", quote(it->first)));
+    if (filled) return Fail("template {} defined twice", Quoted{it->first});
     return true;
   }
 
-  bool HasFunction(std::string_view name) const {
+  [[gnu::noinline]] bool HasFunction(std::string_view name) const {
     return std::find(std::begin(kBuiltins), std::end(kBuiltins), name) != std::end(kBuiltins) ||
            std::find(extra_functions_.begin(), extra_functions_.end(), name) != extra_functions_.end();
   }
@@ -1047,25 +1083,25 @@ class Parser {
       }
       const Node node = TextOrAction();
       if (node == Node::kFailed) return false;
-      if (node == Node::kEnd || node == Node::kElse) return Fail(fmt::format("unexpected {}", NodeText(node)));
+      if (node == Node::kEnd || node == Node::kElse) return Fail("unexpected {}", NodeText(node));
       filled = filled || node != Node::kBlankText;
     }
     return AddTemplate(std::string(name_), filled);
   }
 
   // {{define "name"}} ... {{end}}, the keyword already read.
-  bool ParseDefinition() {
+  [[gnu::noinline]] bool ParseDefinition() {
     constexpr std::string_view kContext = "define clause";
     const Token name = NextNonSpace();
     if (name.type != Item::kString && name.type != Item::kRawString) return Unexpected(name, kContext);
     std::string unquoted;
-    if (!Unquote(name.text, &unquoted)) return Fail(fmt::format("bad template name {}", name.text));
+    if (!Unquote(name.text, &unquoted)) return Fail("bad template name {}", name.text);
     if (const Token end = NextNonSpace(); end.type != Item::kRightDelim) return Unexpected(end, kContext);
     if (!Enter()) return false;
     const Scope saved = EnterTemplate();
     const ListEnd list = ItemList();
     if (list.end == Node::kFailed) return false;
-    if (list.end != Node::kEnd) return Fail(fmt::format("unexpected {} in {}", NodeText(list.end), kContext));
+    if (list.end != Node::kEnd) return Fail("unexpected {} in {}", NodeText(list.end), kContext);
     LeaveTemplate(saved);
     Leave();
     return AddTemplate(std::move(unquoted), list.filled);
@@ -1124,20 +1160,20 @@ class Parser {
     return Pipeline("command", Item::kRightDelim) ? Node::kAction : Node::kFailed;
   }
 
-  Node LoopControl(std::string_view word) {
+  [[gnu::noinline]] Node LoopControl(std::string_view word) {
     if (const Token token = NextNonSpace(); token.type != Item::kRightDelim) {
       Unexpected(token, word);
       return Node::kFailed;
     }
     if (range_depth_ == 0) {
-      Fail(fmt::format("{} outside {{{{range}}}}", word));
+      Fail("{} outside {{{{range}}}}", word);
       return Node::kFailed;
     }
     return Node::kControl;
   }
 
   // if, range or with: pipeline, list, and an optional {{else}} list ("else if" only for if).
-  Node ParseControl(bool allow_else_if, std::string_view context) {
+  [[gnu::noinline]] Node ParseControl(bool allow_else_if, std::string_view context) {
     if (!Enter()) return Node::kFailed;
     const size_t scope = variables_.size();
     if (!Pipeline(context, Item::kRightDelim)) return Node::kFailed;
@@ -1155,7 +1191,7 @@ class Parser {
         const ListEnd other = ItemList();
         if (other.end == Node::kFailed) return Node::kFailed;
         if (other.end != Node::kEnd) {
-          Fail(fmt::format("expected end; found {}", NodeText(other.end)));
+          Fail("expected end; found {}", NodeText(other.end));
           return Node::kFailed;
         }
       }
@@ -1165,7 +1201,7 @@ class Parser {
     return Node::kControl;
   }
 
-  Node EndControl() {
+  [[gnu::noinline]] Node EndControl() {
     if (const Token token = NextNonSpace(); token.type != Item::kRightDelim) {
       Unexpected(token, "end");
       return Node::kFailed;
@@ -1173,7 +1209,7 @@ class Parser {
     return Node::kEnd;
   }
 
-  Node ElseControl() {
+  [[gnu::noinline]] Node ElseControl() {
     if (PeekNonSpace().type == Item::kIf) return Node::kElse;  // "else if": the if stays unread
     if (const Token token = NextNonSpace(); token.type != Item::kRightDelim) {
       Unexpected(token, "else");
@@ -1184,12 +1220,12 @@ class Parser {
 
   bool TemplateName(const Token& token, std::string_view context) {
     if (token.type != Item::kString && token.type != Item::kRawString) return Unexpected(token, context);
-    if (!Unquote(token.text)) return Fail(fmt::format("bad template name {}", token.text));
+    if (!Unquote(token.text)) return Fail("bad template name {}", token.text);
     return true;
   }
 
   // {{block "name" pipeline}} ... {{end}}: defines the template and calls it.
-  Node BlockControl() {
+  [[gnu::noinline]] Node BlockControl() {
     constexpr std::string_view kContext = "block clause";
     const Token name = NextNonSpace();
     if (!TemplateName(name, kContext) || !Pipeline(kContext, Item::kRightDelim)) return Node::kFailed;
@@ -1198,7 +1234,7 @@ class Parser {
     const ListEnd list = ItemList();
     if (list.end == Node::kFailed) return Node::kFailed;
     if (list.end != Node::kEnd) {
-      Fail(fmt::format("unexpected {} in {}", NodeText(list.end), kContext));
+      Fail("unexpected {} in {}", NodeText(list.end), kContext);
       return Node::kFailed;
     }
     LeaveTemplate(saved);
@@ -1209,7 +1245,7 @@ class Parser {
   }
 
   // {{template "name"}} or {{template "name" pipeline}}.
-  Node TemplateControl() {
+  [[gnu::noinline]] Node TemplateControl() {
     constexpr std::string_view kContext = "template clause";
     if (!TemplateName(NextNonSpace(), kContext)) return Node::kFailed;
     if (NextNonSpace().type != Item::kRightDelim) {
@@ -1230,9 +1266,9 @@ class Parser {
     }
   }
 
-  // Optional declarations, then commands joined by '|', up to `end`.
-  bool Pipeline(std::string_view context, Item end) {
-    PeekNonSpace();
+  // "$x :=", "$x =" or, for range, "$i, $v :=": declares the variables. Leaves a variable that turns out
+  // to be an operand unread.
+  [[gnu::noinline]] bool Declarations(std::string_view context) {
     int declarations = 0;
     while (PeekNonSpace().type == Item::kVariable) {
       const Token variable = NextToken();
@@ -1242,8 +1278,7 @@ class Parser {
       if (next.type == Item::kAssign || next.type == Item::kDeclare) {
         NextNonSpace();
         PushVariable(variable.text);
-        ++declarations;
-        break;
+        return true;
       }
       if (next.type == Item::kChar && next.text == ",") {
         NextNonSpace();
@@ -1254,15 +1289,21 @@ class Parser {
           if (second == Item::kVariable || second == Item::kRightDelim || second == Item::kRightParen) continue;
           return Fail("range can only initialize variables");
         }
-        return Fail(fmt::format("too many declarations in {}", context));
+        return Fail("too many declarations in {}", context);
       }
       if (after.type == Item::kSpace) {
         Backup3(variable, after);
       } else {
         Backup2(variable);
       }
-      break;
+      return true;
     }
+    return true;
+  }
+
+  // Optional declarations, then commands joined by '|', up to `end`.
+  bool Pipeline(std::string_view context, Item end) {
+    if (PeekNonSpace().type == Item::kVariable && !Declarations(context)) return false;
     int commands = 0;
     int non_executable_stage = 0;
     while (true) {
@@ -1278,9 +1319,9 @@ class Parser {
                          first == Operand::kNumber || first == Operand::kString;
       if (commands > 1 && value && non_executable_stage == 0) non_executable_stage = commands;
     }
-    if (commands == 0) return Fail(fmt::format("missing value for {}", context));
+    if (commands == 0) return Fail("missing value for {}", context);
     if (non_executable_stage != 0) {
-      return Fail(fmt::format("non executable command in pipeline stage {}", non_executable_stage));
+      return Fail("non executable command in pipeline stage {}", non_executable_stage);
     }
     return true;
   }
@@ -1322,7 +1363,7 @@ class Parser {
       case Operand::kField: case Operand::kVariable:
         return node;
       case Operand::kBool: case Operand::kString: case Operand::kNumber: case Operand::kNil: case Operand::kDot:
-        Fail(fmt::format("unexpected . after term {}", quote(start.text)));
+        Fail("unexpected . after term {}", Quoted{start.text});
         return Operand::kFailed;
       default:
         return Operand::kChain;
@@ -1333,26 +1374,26 @@ class Parser {
     const Token token = NextNonSpace();
     switch (token.type) {
       case Item::kIdentifier:
-        if (!HasFunction(token.text)) return Failed(fmt::format("function {} not defined", quote(token.text)));
+        if (!HasFunction(token.text)) return Failed("function {} not defined", Quoted{token.text});
         return Operand::kIdentifier;
       case Item::kDot:
         return Operand::kDot;
       case Item::kNil:
         return Operand::kNil;
       case Item::kVariable:
-        if (!IsDefined(token.text)) return Failed(fmt::format("undefined variable {}", quote(token.text)));
+        if (!IsDefined(token.text)) return Failed("undefined variable {}", Quoted{token.text});
         return Operand::kVariable;
       case Item::kField:
         return Operand::kField;
       case Item::kBool:
         return Operand::kBool;
       case Item::kCharConstant:
-        if (!CharConstantOK(token.text)) return Failed(fmt::format("malformed character constant: {}", token.text));
+        if (!CharConstantOK(token.text)) return Failed("malformed character constant: {}", token.text);
         return Operand::kNumber;
       case Item::kComplex:
       case Item::kNumber:
         if (!(token.type == Item::kComplex ? ComplexOK(token.text) : NumberOK(token.text))) {
-          return Failed(fmt::format("illegal number syntax: {}", quote(token.text)));
+          return Failed("illegal number syntax: {}", Quoted{token.text});
         }
         return Operand::kNumber;
       case Item::kLeftParen: {
@@ -1363,17 +1404,12 @@ class Parser {
       }
       case Item::kString:
       case Item::kRawString:
-        if (!Unquote(token.text)) return Failed(fmt::format("bad escape in {}", token.text));
+        if (!Unquote(token.text)) return Failed("bad escape in {}", token.text);
         return Operand::kString;
       default:
         Backup();
         return Operand::kNone;
     }
-  }
-
-  Operand Failed(std::string_view message) {
-    Fail(message);
-    return Operand::kFailed;
   }
 
   std::string_view name_;
