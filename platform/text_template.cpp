@@ -494,7 +494,7 @@ enum class Item : uint8_t {
 struct Token {
   Item type = Item::kEof;
   std::string_view text;
-  int line = 1;
+  size_t pos = 0;  // where it starts; its line is counted only for a failure
 };
 
 Item Keyword(std::string_view word) {
@@ -541,6 +541,12 @@ class Lexer {
   // The text of the error token, once there is one.
   const std::string& error() const { return error_; }
 
+  // The line, counting from 1, of the byte at `pos`.
+  int LineAt(size_t pos) const {
+    const auto end = input_.begin() + static_cast<ptrdiff_t>(std::min(pos, input_.size()));
+    return 1 + static_cast<int>(std::count(input_.begin(), end, '\n'));
+  }
+
  private:
   enum class State : uint8_t {
     kText, kLeftDelim, kComment, kRightDelim, kInsideAction, kSpace, kIdentifier, kField, kVariable,
@@ -555,6 +561,10 @@ class Lexer {
     if (at >= input_.size()) {
       width = 0;
       return kEndOfInput;
+    }
+    if (static_cast<unsigned char>(input_[at]) < 0x80) {
+      width = 1;
+      return static_cast<unsigned char>(input_[at]);
     }
     return utf8::DecodeRune(input_.substr(at), width);
   }
@@ -576,18 +586,14 @@ class Lexer {
     ++count_;
   }
   void Emit(Item type) {
-    Push({type, input_.substr(start_, pos_ - start_), line_});
+    Push({type, input_.substr(start_, pos_ - start_), start_});
     Ignore();
   }
-  void Ignore() {
-    line_ += static_cast<int>(std::count(input_.begin() + static_cast<ptrdiff_t>(start_),
-                                         input_.begin() + static_cast<ptrdiff_t>(pos_), '\n'));
-    start_ = pos_;
-  }
+  void Ignore() { start_ = pos_; }
   template <typename... Args>
   [[gnu::noinline]] State Fail(fmt::format_string<Args...> format, Args&&... args) {
     error_ = fmt::format(format, std::forward<Args>(args)...);
-    last_ = {Item::kError, {}, line_};
+    last_ = {Item::kError, {}, start_};
     Push(last_);
     return State::kDone;
   }
@@ -636,7 +642,7 @@ class Lexer {
       pos_ = input_.size();
       if (pos_ > start_) Emit(Item::kText);
       Emit(Item::kEof);
-      last_ = {Item::kEof, {}, line_};
+      last_ = {Item::kEof, {}, start_};
       return State::kDone;
     }
     pos_ = at;
@@ -880,7 +886,6 @@ class Lexer {
   State state_ = State::kText;
   size_t pos_ = 0;
   size_t start_ = 0;
-  int line_ = 1;  // of start_
   int paren_depth_ = 0;
   Token queue_[kQueue];
   size_t head_ = 0, count_ = 0;
@@ -964,9 +969,14 @@ class Parser {
 
   // Failures: the first one is kept, and every step returns at once.
 
+  // The line is that of the latest token read, as Go reports it.
   template <typename... Args>
-  [[gnu::noinline]] bool Fail(fmt::format_string<Args...> format, Args&&... args) {
-    error_ = fmt::format("template: {}:{}: {}", name_, token_[0].line,
+  bool Fail(fmt::format_string<Args...> format, Args&&... args) {
+    return FailAt(token_[0].pos, format, std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  [[gnu::noinline]] bool FailAt(size_t pos, fmt::format_string<Args...> format, Args&&... args) {
+    error_ = fmt::format("template: {}:{}: {}", name_, lexer_.LineAt(pos),
                          fmt::format(format, std::forward<Args>(args)...));
     return false;
   }
@@ -986,8 +996,9 @@ class Parser {
   [[gnu::noinline]] bool Unexpected(const Token& token, std::string_view context) {
     if (token.type == Item::kError) {
       std::string extra;
-      if (action_line_ != 0 && action_line_ != token.line) {
-        extra = fmt::format(" in action started at {}:{}", name_, action_line_);
+      const int action_line = action_pos_ == kNoAction ? 0 : lexer_.LineAt(action_pos_);
+      if (action_line != 0 && action_line != lexer_.LineAt(token.pos)) {
+        extra = fmt::format(" in action started at {}:{}", name_, action_line);
         if (lexer_.error().ends_with(" action")) extra.erase(0, std::string_view(" in action").size());
       }
       return Fail("{}{}", lexer_.error(), extra);
@@ -1129,9 +1140,9 @@ class Parser {
       case Item::kText:
         return IsBlank(token.text) ? Node::kBlankText : Node::kText;
       case Item::kLeftDelim: {
-        action_line_ = token.line;
+        action_pos_ = token.pos;
         const Node node = Action();
-        action_line_ = 0;
+        action_pos_ = kNoAction;
         return node;
       }
       default:
@@ -1229,12 +1240,15 @@ class Parser {
     constexpr std::string_view kContext = "block clause";
     const Token name = NextNonSpace();
     if (!TemplateName(name, kContext) || !Pipeline(kContext, Item::kRightDelim)) return Node::kFailed;
+    // Go reads the body as a template of its own, and reports a wrong end at the line of the block's
+    // own last token.
+    const size_t block_end = token_[0].pos;
     if (!Enter()) return Node::kFailed;
     const Scope saved = EnterTemplate();
     const ListEnd list = ItemList();
     if (list.end == Node::kFailed) return Node::kFailed;
     if (list.end != Node::kEnd) {
-      Fail("unexpected {} in {}", NodeText(list.end), kContext);
+      FailAt(block_end, "unexpected {} in {}", NodeText(list.end), kContext);
       return Node::kFailed;
     }
     LeaveTemplate(saved);
@@ -1422,7 +1436,8 @@ class Parser {
   size_t scope_base_ = 0;
   int range_depth_ = 0;
   int depth_ = 0;
-  int action_line_ = 0;
+  static constexpr size_t kNoAction = std::string_view::npos;
+  size_t action_pos_ = kNoAction;  // of the action being read, for failure texts
   std::unordered_map<std::string, bool> templates_;  // name -> holds more than white space
   std::string error_;
 };
