@@ -14,6 +14,10 @@
 #include "platform/quote.h"
 #include "platform/utf8.h"
 
+// The lexer and the parser follow the structure of Go's own (a state machine feeding a recursive-descent
+// parser with three tokens of look-ahead), since the verdicts must match that parser's case for case,
+// quirks included. Nothing is built: each parse step reports only what its caller needs to decide.
+
 namespace platform::text_template {
 namespace {
 
@@ -31,6 +35,7 @@ struct Quoted {
 
 }  // namespace
 }  // namespace platform::text_template
+
 template <>
 struct fmt::formatter<platform::text_template::Rune> : fmt::formatter<std::string_view> {
   auto format(platform::text_template::Rune rune, format_context& ctx) const {
@@ -47,9 +52,6 @@ struct fmt::formatter<platform::text_template::Quoted> : fmt::formatter<std::str
   }
 };
 
-// The lexer and the parser follow the structure of Go's own (a state machine feeding a recursive-descent
-// parser with three tokens of look-ahead), since the verdicts must match that parser's case for case,
-// quirks included. Nothing is built: each parse step reports only what its caller needs to decide.
 namespace platform::text_template {
 namespace {
 
@@ -64,7 +66,6 @@ struct Range {
 constexpr Range kLettersAndDigits[] = {
 #include "platform/text_template.inc"
 };
-
 
 bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsSpace(char32_t r) { return r == ' ' || r == '\t' || r == '\r' || r == '\n'; }
@@ -97,7 +98,6 @@ bool IsBlank(std::string_view text) {
   }
   return true;
 }
-
 
 // ---------------------------------------------------------------------------------------------------
 // Literals, checked as Go's strconv and fmt read them. Number texts come from the lexer, so they hold
@@ -248,7 +248,7 @@ bool FloatOK(std::string_view s) {
       sign = -1;
     }
     if (i >= n || !IsDigit(s[i])) return false;
-    // Like Go, stop accumulating a long exponent: the value is then out of range anyway.
+    // Go stops adding digits to a long exponent once it passes 10000; so does this, for the same value.
     int64_t exponent = 0;
     for (; i < n && (IsDigit(s[i]) || s[i] == '_'); ++i) {
       if (s[i] == '_') {
@@ -264,8 +264,9 @@ bool FloatOK(std::string_view s) {
   if (underscores && !UnderscoreOK(s.substr(0, i))) return false;
   if (i != n) return false;
   if (digits.empty()) return true;  // zero
-  // The same digits and exponent through the C library's correctly rounded conversion: only an
-  // overflow to infinity is refused, as in Go; an underflow to zero is not.
+  // The same digits and exponent through the C library's correctly rounded conversion (written without
+  // a decimal point, so no locale applies): only an overflow to infinity is refused, as in Go; an
+  // underflow to zero is not.
   const std::string normal = hex ? fmt::format("{}0x{}p{}", negative ? "-" : "", digits, point - 4 * digit_count)
                                  : fmt::format("{}{}e{}", negative ? "-" : "", digits, point - digit_count);
   return !std::isinf(std::strtod(normal.c_str(), nullptr));
