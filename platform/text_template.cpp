@@ -369,10 +369,11 @@ bool UnquoteChar(std::string_view& s, char quote, std::string* out = nullptr) {
   const char c = s[0];
   if (c == quote) return false;
   if (c != '\\') {
-    // One byte, or one UTF-8 sequence; an invalid byte stands for itself either way.
+    // One byte, or one UTF-8 sequence; a byte that is not valid UTF-8 reads as U+FFFD, so two names
+    // that differ only in such bytes are the same name.
     size_t width = 1;
-    if (static_cast<unsigned char>(c) >= 0x80) utf8::DecodeRune(s, width);
-    if (out) *out += s.substr(0, width);
+    const bool invalid = static_cast<unsigned char>(c) >= 0x80 && utf8::DecodeRune(s, width) == utf8::kInvalid;
+    if (out) *out += invalid ? std::string_view("\xEF\xBF\xBD") : s.substr(0, width);
     s.remove_prefix(width);
     return true;
   }
