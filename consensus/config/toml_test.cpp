@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
-#include "platform/error.h"
 #include "platform/hex.h"
 #include "platform/sha256.h"
 #include "platform/text_template.h"
+#include "tests/support/program_stop.h"
 
 namespace consensus::config {
 namespace {
@@ -253,14 +253,14 @@ TEST(ConfigTemplate, BrokenCopyStopsTheProgram) {
       {replace("\",\" }}", "\",\\q\" }}"), "a bad escape"},
       {std::string(kConfigTemplate) + "{{else}}\n", "a stray else"},
   };
+  const std::string_view functions[] = {kStringsJoin};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    try {
-      ParseConfigTemplate(row.text);
-      ADD_FAILURE() << "no stop";
-    } catch (const platform::ProgramStop& stop) {
-      EXPECT_TRUE(stop.message.starts_with("template: configFileTemplate:")) << stop.message;
-    }
+    // The stop carries the parser's own error.
+    const auto parsed = platform::text_template::Parse(kConfigTemplateName, row.text, functions);
+    ASSERT_FALSE(parsed);
+    EXPECT_TRUE(parsed.error().text().starts_with("template: configFileTemplate:")) << parsed.error().text();
+    EXPECT_PROGRAM_STOP(ParseConfigTemplate(row.text), parsed.error().text());
   }
 }
 

@@ -11,9 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
-#include "platform/error.h"
 #include "platform/hex.h"
 #include "platform/sha256.h"
+#include "platform/text_template.h"
+#include "tests/support/program_stop.h"
 
 namespace sdk::server::config {
 namespace {
@@ -209,24 +210,21 @@ TEST(AppConfigTemplate, BrokenCopyStopsTheProgram) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    try {
-      ParseAppConfigTemplate(row.text);
-      ADD_FAILURE() << "no stop";
-    } catch (const platform::ProgramStop& stop) {
-      EXPECT_TRUE(stop.message.starts_with("template: appConfigFileTemplate:")) << stop.message;
-    }
+    // The stop carries the parser's own error.
+    const auto parsed = platform::text_template::Parse(kAppConfigTemplateName, row.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_TRUE(parsed.error().text().starts_with("template: appConfigFileTemplate:")) << parsed.error().text();
+    EXPECT_PROGRAM_STOP(ParseAppConfigTemplate(row.text), parsed.error().text());
   }
 }
 
 // The join function belongs to the node configuration template only.
 TEST(AppConfigTemplate, StringsJoinIsUnknown) {
   const std::string text = std::string(kAppConfigTemplate) + "servers = \"{{ StringsJoin .Servers \",\" }}\"\n";
-  try {
-    ParseAppConfigTemplate(text);
-    ADD_FAILURE() << "no stop";
-  } catch (const platform::ProgramStop& stop) {
-    EXPECT_NE(stop.message.find("function \"StringsJoin\" not defined"), std::string::npos) << stop.message;
-  }
+  const auto parsed = platform::text_template::Parse(kAppConfigTemplateName, text);
+  ASSERT_FALSE(parsed);
+  EXPECT_TRUE(parsed.error().text().ends_with(": function \"StringsJoin\" not defined")) << parsed.error().text();
+  EXPECT_PROGRAM_STOP(ParseAppConfigTemplate(text), parsed.error().text());
 }
 
 }  // namespace
