@@ -1,6 +1,7 @@
 #include "consensus/startup.h"
 
 #include "consensus/config/defaults.h"
+#include "consensus/config/toml.h"
 #include "consensus/crypto/ed25519/ed25519.h"
 #include "consensus/crypto/encoding/encoding.h"
 #include "consensus/crypto/hybrid/hybrid.h"
@@ -27,6 +28,7 @@ void RegisterAll() {
   crypto::encoding::RegisterJsonNames();
   libs::rand::SeedShared();
   config::InitDefaults();
+  config::ParseConfigTemplate();
   p2p::InitNetAddress();
   rpc::CompilePatterns();
   libs::flowrate::InitClock();

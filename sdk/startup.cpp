@@ -9,6 +9,7 @@
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
+#include "sdk/server/config/toml.h"
 #include "sdk/types/address.h"
 #include "sdk/types/errors/errors.h"
 #include "sdk/types/math/denom.h"
@@ -49,6 +50,7 @@ void RegisterAll() {
   crypto::keys::multisig::RegisterAminoCdc();
   types::tx::records::InitSimulationPubKey();
   x::tx::signing::aminojson::RegisterCustomTypeOption();
+  server::config::ParseAppConfigTemplate();
 }
 
 }  // namespace
