@@ -6,6 +6,7 @@
 #include "sdk/codec/types/options.h"
 #include "sdk/codec/unknownproto/unknownproto.h"
 #include "sdk/crypto/codec/codec.h"
+#include "sdk/crypto/hd/bcrypt_encoding.h"
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
@@ -49,6 +50,7 @@ void RegisterAll() {
   crypto::keys::multisig::RegisterAminoCdc();
   types::tx::records::InitSimulationPubKey();
   x::tx::signing::aminojson::RegisterCustomTypeOption();
+  crypto::hd::BuildBcryptEncoding();
 }
 
 }  // namespace
