@@ -9,6 +9,7 @@
 #include "sdk/crypto/hd/bcrypt_encoding.h"
 #include "sdk/crypto/keyring/legacy_info.h"
 #include "sdk/crypto/keyring/record.h"
+#include "sdk/crypto/ledger/ledger.h"
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
@@ -55,6 +56,8 @@ void RegisterAll() {
   x::tx::signing::aminojson::RegisterCustomTypeOption();
   crypto::hd::BuildBcryptEncoding();
   crypto::keyring::InitKeyTypeNames();
+  crypto::ledger::InitLedger();
+  crypto::ledger::RegisterAminoCdc(crypto::cryptocodec::RegisterCrypto);
 }
 
 }  // namespace
