@@ -6,8 +6,12 @@
 #include "sdk/codec/types/options.h"
 #include "sdk/codec/unknownproto/unknownproto.h"
 #include "sdk/crypto/codec/codec.h"
+#include "sdk/crypto/hd/bcrypt_encoding.h"
+#include "sdk/crypto/keyring/legacy_info.h"
+#include "sdk/crypto/keyring/record.h"
 #include "sdk/crypto/keys/multisig/multisig.h"
 #include "sdk/crypto/keys/secp256r1/secp256r1.h"
+#include "sdk/crypto/ledger/ledger.h"
 #include "sdk/crypto/types/bitarray/compact_bit_array.h"
 #include "sdk/server/config/toml.h"
 #include "sdk/types/address.h"
@@ -44,12 +48,17 @@ void RegisterAll() {
   crypto::types::bitarray::CompileCompactBitArrayPattern();
   crypto::keys::secp256r1::Init();
   client::BuildFallbackCodec();
-  // The shared legacy codec is filled in this order: the key types, then the sdk's own types.
+  // The shared legacy codec is filled in this order: the key types, the sdk's own types, the keyring records.
   crypto::cryptocodec::RegisterCrypto(codec::legacy::Cdc());
   codec::legacy::RegisterLegacyAminoCodec(codec::legacy::Cdc());
+  crypto::keyring::RegisterLegacyAminoCodec(codec::legacy::Cdc());
   crypto::keys::multisig::RegisterAminoCdc();
   types::tx::records::InitSimulationPubKey();
   x::tx::signing::aminojson::RegisterCustomTypeOption();
+  crypto::hd::BuildBcryptEncoding();
+  crypto::keyring::InitKeyTypeNames();
+  crypto::ledger::InitLedger();
+  crypto::ledger::RegisterAminoCdc(crypto::cryptocodec::RegisterCrypto);
   server::config::ParseAppConfigTemplate();
 }
 
