@@ -1,6 +1,7 @@
-// The JSON readers of chain-state answers (module accounts, delegation and redelegation responses):
-// refusals say why, and what a reader gives writes a JSON form that reads back to the same form (an
-// absent number reads as unset and writes as zero, so records are compared through their JSON).
+// The JSON readers of chain-state answers (module accounts, delegation and
+// redelegation responses): refusals say why, and what a reader gives writes a
+// JSON form that reads back to the same form (an absent number reads as unset
+// and writes as zero, so records are compared through their JSON).
 #include <string>
 
 #include "fuzz/fuzz.h"
@@ -21,10 +22,14 @@ void ModuleAccount(std::string_view in) {
   }
   // An account read without an address has none to write.
   auto json = account.MarshalJSON();
-  if (!json) return;
+  if (!json)
+    return;
   auth::ModuleAccount again;
-  fuzz::Check(again.UnmarshalJSON(*json).has_value(), "written JSON reads back");
-  fuzz::Check(again.record().SerializeAsString() == account.record().SerializeAsString(), "it reads the same");
+  fuzz::Check(again.UnmarshalJSON(*json).has_value(),
+              "written JSON reads back");
+  fuzz::Check(again.record().SerializeAsString() ==
+                  account.record().SerializeAsString(),
+              "it reads the same");
 }
 
 void Delegation(std::string_view in) {
@@ -36,7 +41,8 @@ void Delegation(std::string_view in) {
   const std::string json = staking::DelegationResponseJSON(*read);
   auto again = staking::DelegationResponseFromJSON(json);
   fuzz::Check(again.has_value(), "written JSON reads back");
-  fuzz::Check(staking::DelegationResponseJSON(*again) == json, "the JSON form is stable");
+  fuzz::Check(staking::DelegationResponseJSON(*again) == json,
+              "the JSON form is stable");
 }
 
 void Redelegation(std::string_view in) {
@@ -46,15 +52,17 @@ void Redelegation(std::string_view in) {
     return;
   }
   const std::string json = read->MarshalJSON();
-  // A time shifted by its zone past year 9999 or before year 0 writes a text no reader takes.
+  // A time shifted by its zone past year 9999 or before year 0 writes a text no
+  // reader takes.
   auto again = staking::RedelegationResponse::UnmarshalJSON(json);
-  if (!again) return;
+  if (!again)
+    return;
   fuzz::Check(again->MarshalJSON() == json, "the JSON form is stable");
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string_view in = fuzz::Text(data, size);
   ModuleAccount(in);
   Delegation(in);

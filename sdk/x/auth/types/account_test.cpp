@@ -323,6 +323,23 @@ TEST(ModuleAccount, AminoJsonOfTheCompiledSchema) {
       R"({"type":"cosmos-sdk/ModuleAccount","value":{"account_number":0,"address":")" +
           address +
           R"(","name":"fee","permissions":["minter"],"public_key":"","sequence":2}})");
+
+  // The base account's key goes by "public_key" in amino JSON and in the
+  // protobuf JSON mapping.
+  auto key = Key(1);
+  auto base = x::tx::signing::aminojson::NewEncoder().Marshal(
+      NewBaseAccount(AddressOf(*key), key, 1, 2).record());
+  ASSERT_TRUE(base.has_value()) << base.error().text();
+  EXPECT_EQ(
+      platform::ToString(*base),
+      R"({"type":"cosmos-sdk/BaseAccount","value":{"account_number":"1","address":")" +
+          AddressOf(*key).String() +
+          R"(","public_key":{"type":"tendermint/PubKeyEd25519","value":")" +
+          "AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE="
+          R"("},"sequence":"2"}})");
+  EXPECT_EQ(
+      pb::BaseAccount::descriptor()->FindFieldByName("pub_key")->json_name(),
+      "public_key");
 }
 
 TEST(ModuleCredential, AddressAndEquality) {
