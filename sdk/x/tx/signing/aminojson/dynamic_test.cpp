@@ -58,6 +58,11 @@ class RuntimeSchemas : public signing::ProtoFileResolver {
     fake->set_name("NotModule");
     fake->mutable_options()->SetExtension(amino::message_encoding, "module_account");
     fake->mutable_options()->SetExtension(amino::name, "x/NotModule");
+    // A type of the compiled package that only this pool knows.
+    auto* runtime_only = auth.add_message_type();
+    runtime_only->set_name("RuntimeOnly");
+    runtime_only->mutable_options()->SetExtension(amino::name, "x/RuntimeOnly");
+    AddField(*runtime_only, "name", 1, FieldDescriptorProto::TYPE_STRING);
     EXPECT_NE(pool_.BuildFile(auth), nullptr);
 
     FileDescriptorProto multisig;
@@ -173,8 +178,16 @@ TEST_F(DynamicMessages, ConcreteAnyFallsBackToTheFileResolver) {
   EXPECT_EQ(Json(enc, holder), R"({"coins":null,"kept":"0","packed":{"type":"cosmos-sdk/ModuleAccount","value":)"
                                R"({"account_number":0,"address":"","name":"bonded","permissions":null,)"
                                R"("public_key":"","sequence":0}},"tags":null})");
+
+  // The compiled types do not hold a type this resolver alone knows.
+  auto runtime_only = schemas->New("cosmos.auth.v1beta1.RuntimeOnly");
+  SetString(*runtime_only, "name", "bonded");
+  holder.mutable_packed()->set_type_url("/cosmos.auth.v1beta1.RuntimeOnly");
+  holder.mutable_packed()->set_value(runtime_only->SerializeAsString());
+  EXPECT_EQ(Json(enc, holder), R"({"coins":null,"kept":"0","packed":{"type":"x/RuntimeOnly","value":)"
+                               R"({"name":"bonded"}},"tags":null})");
   EXPECT_EQ(Json(NewEncoder(), holder),
-            "error: can't resolve type URL /cosmos.auth.v1beta1.ModuleAccount: proto: not found");
+            "error: can't resolve type URL /cosmos.auth.v1beta1.RuntimeOnly: proto: not found");
 }
 
 }  // namespace
