@@ -79,7 +79,8 @@ class ParamSetPair {
         [get = std::move(get)]() -> platform::Result<ParamValue> {
           auto value = get();
           if (!value) return value.error();
-          return ParamValue(std::move(*value));
+          // The value goes straight into the result's own storage: no intermediate ParamValue to move.
+          return platform::Result<ParamValue>(std::move(*value));
         },
         [set = std::move(set)](const ParamValue& value) { set(std::get<T>(value)); }, ParamValue(T{}).index(),
         std::move(validator));
