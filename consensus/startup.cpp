@@ -7,6 +7,7 @@
 #include "consensus/crypto/hybrid/hybrid.h"
 #include "consensus/crypto/secp256k1/secp256k1.h"
 #include "consensus/crypto/sr25519/sr25519.h"
+#include "consensus/libs/bits/bit_array.h"
 #include "consensus/libs/flowrate/flowrate.h"
 #include "consensus/libs/pubsub/query/query.h"
 #include "consensus/libs/rand/rand.h"
@@ -33,6 +34,7 @@ void RegisterAll() {
   rpc::CompilePatterns();
   libs::flowrate::InitClock();
   libs::pubsub::query::CompileNumberPattern();
+  libs::bits::CompileBitArrayPattern();
   types::CompileEventQueries();
   types::FillConsensusKeyTypeNames();
   types::FillSignedMsgTypeShortNames();
