@@ -110,8 +110,8 @@ Result<std::string> CoinDisplayText(const CoinProto& coin, const std::optional<M
   const uint32_t coin_exponent = *exponents.first;
   const uint32_t display_exponent = *exponents.second;
   const bool multiply = display_exponent < coin_exponent;
-  auto scaled = ScaleByPowerOfTen(*amount, multiply ? coin_exponent - display_exponent : display_exponent - coin_exponent,
-                                  multiply, coin.amount() + coin.denom());
+  const uint32_t difference = multiply ? coin_exponent - display_exponent : display_exponent - coin_exponent;
+  auto scaled = ScaleByPowerOfTen(*amount, difference, multiply, coin.amount() + coin.denom());
   if (!scaled) return scaled.error();
   auto shown = FormatDecimal(scaled->String());
   if (!shown) return shown.error();

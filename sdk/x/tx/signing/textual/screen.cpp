@@ -12,7 +12,9 @@ namespace cbor = platform::cbor;
 
 cbor::Map ScreenCbor(const Screen& screen) {
   std::vector<cbor::Entry> entries;
-  if (!screen.Title.empty()) entries.push_back({std::make_shared<cbor::Uint>(1), std::make_shared<cbor::Text>(screen.Title)});
+  if (!screen.Title.empty()) {
+    entries.push_back({std::make_shared<cbor::Uint>(1), std::make_shared<cbor::Text>(screen.Title)});
+  }
   if (!screen.Content.empty()) {
     entries.push_back({std::make_shared<cbor::Uint>(2), std::make_shared<cbor::Text>(screen.Content)});
   }

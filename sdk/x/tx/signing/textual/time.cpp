@@ -85,7 +85,9 @@ Result<std::vector<Screen>> durationValueRenderer::Format(const CallContext&, co
   const int64_t secs = seconds % 60;
   std::vector<std::string> parts;
   if (days > 0) parts.push_back(Component(days, "day"));
-  if (hours > 0 || (!parts.empty() && (minutes > 0 || secs > 0 || nanos > 0))) parts.push_back(Component(hours, "hour"));
+  if (hours > 0 || (!parts.empty() && (minutes > 0 || secs > 0 || nanos > 0))) {
+    parts.push_back(Component(hours, "hour"));
+  }
   if (minutes > 0 || (!parts.empty() && (secs > 0 || nanos > 0))) parts.push_back(Component(minutes, "minute"));
   if (secs > 0 || nanos > 0) {
     std::string number = std::to_string(secs);

@@ -110,8 +110,8 @@ std::string Value::TypeName() const {
     std::string operator()(int64_t) const { return "int64"; }
     std::string operator()(uint32_t) const { return "uint32"; }
     std::string operator()(uint64_t) const { return "uint64"; }
-    std::string operator()(float) const { return "float32"; }
-    std::string operator()(double) const { return "float64"; }
+    std::string operator()(float) const { return "float"; }
+    std::string operator()(double) const { return "double"; }
     std::string operator()(const std::string&) const { return "string"; }
     std::string operator()(const platform::Bytes&) const { return "bytes"; }
     std::string operator()(EnumNumber) const { return "enum"; }

@@ -57,7 +57,7 @@ class Value {
     return m == nullptr ? nullptr : m->get();
   }
 
-  // The name of the held type, as %T shows it: "bool", "int32", ..., "string", "bytes", "enum", "list", a
+  // The name of the held type, as %T shows it: "bool", "int32", ..., "double", "string", "bytes", "enum", "list", a
   // message's full name, or "<nil>" when empty.
   std::string TypeName() const;
 

@@ -98,7 +98,8 @@ TEST(CoerceToMessage, CopiesByClassOrByFieldName) {
   google::protobuf::Duration duration;
   auto mismatch = coerceToMessage(nest, duration);
   ASSERT_FALSE(mismatch.has_value());
-  EXPECT_EQ(mismatch.error().text(), "cannot coerce message: want \"google.protobuf.Duration\", got \"vyrop.test.Nest\"");
+  EXPECT_EQ(mismatch.error().text(),
+            "cannot coerce message: want \"google.protobuf.Duration\", got \"vyrop.test.Nest\"");
 }
 
 }  // namespace
