@@ -26,6 +26,7 @@
 #include "sdk/x/slashing/types/errors.h"
 #include "sdk/x/staking/types/errors.h"
 #include "sdk/x/tx/signing/aminojson/encoder.h"
+#include "sdk/x/tx/signing/textual/patterns.h"
 
 namespace sdk {
 namespace {
@@ -60,6 +61,7 @@ void RegisterAll() {
   crypto::ledger::InitLedger();
   crypto::ledger::RegisterAminoCdc(crypto::cryptocodec::RegisterCrypto);
   server::config::ParseAppConfigTemplate();
+  x::tx::signing::textual::CompilePatterns();
 }
 
 }  // namespace
