@@ -4,6 +4,7 @@
 #include <string>
 
 #include "consensus/types/header.h"
+#include "consensus/types/vote.h"
 #include "fuzz/fuzz.h"
 
 namespace {
@@ -25,6 +26,22 @@ void FuzzHeader(platform::ByteView bytes) {
   fuzz::Check(back.value && back.value->Hash() == hash, "the protobuf form carries the header back");
 }
 
+void FuzzVote(platform::ByteView bytes) {
+  consensus::types::Vote::Proto message;
+  if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return;
+  auto vote = consensus::types::VoteFromProto(&message);
+  if (!vote) return;
+  const auto proto = vote->ToProto();
+  fuzz::Check(consensus::types::VoteFromProto(&proto).has_value(), "the protobuf form carries the vote back");
+  if (!vote->ValidateBasic()) return;
+  // A vote that passed its check has sign bytes, a text and a key it does not verify under.
+  (void)vote->String();
+  (void)vote->EnsureExtension();
+  const auto sign_bytes = consensus::types::VoteSignBytes("vyr-lab-test-1", proto);
+  fuzz::Check(!sign_bytes.empty(), "sign bytes are never empty");
+  (void)consensus::types::VoteExtensionSignBytes("vyr-lab-test-1", proto);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 4) {
     case 0:
       FuzzHeader(rest);
+      break;
+    case 1:
+      FuzzVote(rest);
       break;
     default:
       break;
