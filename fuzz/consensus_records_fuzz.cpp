@@ -3,6 +3,7 @@
 // its fields back to protobuf, and its hash is stable.
 #include <string>
 
+#include "consensus/types/commit.h"
 #include "consensus/types/header.h"
 #include "consensus/types/vote.h"
 #include "fuzz/fuzz.h"
@@ -42,6 +43,31 @@ void FuzzVote(platform::ByteView bytes) {
   (void)consensus::types::VoteExtensionSignBytes("vyr-lab-test-1", proto);
 }
 
+void FuzzCommit(platform::ByteView bytes) {
+  consensus::types::Commit::Proto message;
+  if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return;
+  auto commit = consensus::types::CommitFromProto(&message);
+  if (!commit.value) return;
+  // Every decoded entry passed its check, so every one has a block ID, a vote and a text.
+  const auto hash = commit.value->Hash();
+  fuzz::Check(hash == commit.value->Clone().Hash(), "the commit hash is stable");
+  (void)commit.value->StringIndented("  ");
+  for (int i = 0; i < commit.value->Size(); ++i) {
+    const auto vote = commit.value->GetVote(i);
+    fuzz::Check(vote.validator_index == i, "a vote keeps its entry's index");
+    (void)commit.value->VoteSignBytes("vyr-lab-test-1", i);
+  }
+  const auto extended = commit.value->WrappedExtendedCommit();
+  (void)extended.ValidateBasic();
+  (void)extended.EnsureExtensions(true);
+  (void)extended.EnsureExtensions(false);
+  fuzz::Check(extended.BitArray().Size() == commit.value->Size(), "one bit per entry");
+  fuzz::Check(extended.ToCommit().Hash() == hash, "the extended form carries the commit back");
+  const auto proto = commit.value->ToProto();
+  const auto back = consensus::types::CommitFromProto(&proto);
+  fuzz::Check(back.value && back.value->Hash() == hash, "the protobuf form carries the commit back");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 1:
       FuzzVote(rest);
+      break;
+    case 3:
+      FuzzCommit(rest);
       break;
     default:
       break;
