@@ -3,6 +3,7 @@
 // its fields back to protobuf, and its hash is stable.
 #include <string>
 
+#include "consensus/types/block.h"
 #include "consensus/types/commit.h"
 #include "consensus/types/header.h"
 #include "consensus/types/vote.h"
@@ -68,6 +69,22 @@ void FuzzCommit(platform::ByteView bytes) {
   fuzz::Check(back.value && back.value->Hash() == hash, "the protobuf form carries the commit back");
 }
 
+void FuzzBlock(platform::ByteView bytes) {
+  consensus::types::Block::Proto message;
+  if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return;
+  auto converted = consensus::types::BlockFromProto(&message);
+  if (!converted.value) return;
+  auto& block = **converted.value;
+  (void)block.ValidateBasic();
+  const auto hash = block.Hash();
+  fuzz::Check(hash == block.Hash(), "the block hash is stable");
+  fuzz::Check(hash.empty() || block.HashesTo(hash.Bytes()), "a block hashes to its hash");
+  (void)block.StringShort();
+  const auto parts = block.MakePartSet(consensus::types::kBlockPartSizeBytes);
+  fuzz::Check(parts.has_value() && parts->IsComplete(), "a decoded block cuts into a complete part set");
+  fuzz::Check(parts->ByteSize() == block.Size(), "the parts hold the whole encoding");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,10 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
       FuzzVote(rest);
       break;
+    case 2:
+      FuzzBlock(rest);
+      break;
     case 3:
       FuzzCommit(rest);
-      break;
-    default:
       break;
   }
   return 0;
