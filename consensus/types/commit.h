@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "consensus/crypto/crypto.h"
 #include "consensus/libs/bits/bit_array.h"
 #include "consensus/libs/bytes/hex_bytes.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/types/block_id.h"
 #include "consensus/types/checked.h"
 #include "consensus/types/time/time.h"
@@ -51,6 +53,13 @@ struct CommitSig {
   Proto ToProto() const;
   // Copies the entry (refusing a time out of range) and runs ValidateBasic.
   platform::Result<void> FromProto(const Proto& message);
+
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("block_id_flag", &CommitSig::block_id_flag),
+                      libs::json::Field("validator_address", &CommitSig::validator_address),
+                      libs::json::Field("timestamp", &CommitSig::timestamp),
+                      libs::json::Field("signature", &CommitSig::signature)};
+  }
 };
 
 // Flag absent, no address or signature, the zero time.
@@ -105,6 +114,12 @@ struct Commit {
 
   // Not serialised: unset until Hash fills it, never cleared.
   mutable std::optional<libs::bytes::HexBytes> cached_hash;
+
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("height", &Commit::height), libs::json::Field("round", &Commit::round),
+                      libs::json::Field("block_id", &Commit::block_id),
+                      libs::json::Field("signatures", &Commit::signatures)};
+  }
 };
 
 // "nil Commit"; the block ID's conversion error; the first entry's; otherwise the commit with its check.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "consensus/crypto/merkle/tree.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/libs/protoio/protoio.h"
 #include "consensus/types/key_types.h"
 #include "tests/support/program_stop.h"
@@ -314,6 +315,16 @@ TEST(Commit, FromProto) {
   auto extended_proto = ThreeEntries().WrappedExtendedCommit().extended_signatures[2].ToProto();
   extended_proto.set_extension("x");
   EXPECT_EQ(Text(entry.FromProto(extended_proto)), "vote extension signature absent on vote with extension");
+}
+
+TEST(Commit, Json) {
+  Commit commit;
+  commit.height = 5;
+  commit.signatures = {NewCommitSigAbsent()};
+  EXPECT_EQ(*libs::json::Marshal(commit),
+            "{\"height\":\"5\",\"round\":0,\"block_id\":{\"hash\":\"\",\"parts\":{\"total\":0,\"hash\":\"\"}},"
+            "\"signatures\":[{\"block_id_flag\":1,\"validator_address\":\"\",\"timestamp\":\"0001-01-01T00:00:00Z\","
+            "\"signature\":\"\"}]}");
 }
 
 TEST(Commit, Texts) {

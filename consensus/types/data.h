@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "consensus/libs/bytes/hex_bytes.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/types/time/time.h"
 #include "consensus/types/tx.h"
 #include "platform/bytes.h"
@@ -32,6 +34,8 @@ struct Data {
 
   // Not serialised: unset until Hash fills it, never cleared.
   mutable std::optional<libs::bytes::HexBytes> cached_hash;
+
+  static auto JsonFields() { return std::tuple{libs::json::Field("txs", &Data::txs)}; }
 };
 
 Data DataFromProto(const Data::Proto& message);

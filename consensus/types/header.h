@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "consensus/libs/bytes/hex_bytes.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/types/block_id.h"
 #include "consensus/types/checked.h"
 #include "consensus/types/time/time.h"
@@ -25,6 +27,10 @@ struct ConsensusVersion {
   // "{11 0}".
   std::string String() const;
   bool operator==(const ConsensusVersion&) const = default;
+
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("block", &ConsensusVersion::block), libs::json::Field("app", &ConsensusVersion::app)};
+  }
 };
 
 struct Header {
@@ -62,6 +68,24 @@ struct Header {
   std::string StringIndented(std::string_view indent) const;
 
   Proto ToProto() const;
+
+  static auto JsonFields() {
+    using H = Header;
+    return std::tuple{libs::json::Field("version", &H::version),
+                      libs::json::Field("chain_id", &H::chain_id),
+                      libs::json::Field("height", &H::height),
+                      libs::json::Field("time", &H::time),
+                      libs::json::Field("last_block_id", &H::last_block_id),
+                      libs::json::Field("last_commit_hash", &H::last_commit_hash),
+                      libs::json::Field("data_hash", &H::data_hash),
+                      libs::json::Field("validators_hash", &H::validators_hash),
+                      libs::json::Field("next_validators_hash", &H::next_validators_hash),
+                      libs::json::Field("consensus_hash", &H::consensus_hash),
+                      libs::json::Field("app_hash", &H::app_hash),
+                      libs::json::Field("last_results_hash", &H::last_results_hash),
+                      libs::json::Field("evidence_hash", &H::evidence_hash),
+                      libs::json::Field("proposer_address", &H::proposer_address)};
+  }
 };
 
 // "nil Header" for an absent message; the last block ID's conversion failure with no header; otherwise

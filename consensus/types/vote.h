@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "consensus/crypto/crypto.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/proto/canonical.h"
 #include "consensus/types/block_id.h"
 #include "consensus/types/time/time.h"
@@ -75,6 +77,19 @@ struct Vote {
   std::string String() const;
 
   Proto ToProto() const;
+
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("type", &Vote::type),
+                      libs::json::Field("height", &Vote::height),
+                      libs::json::Field("round", &Vote::round),
+                      libs::json::Field("block_id", &Vote::block_id),
+                      libs::json::Field("timestamp", &Vote::timestamp),
+                      libs::json::Field("validator_address", &Vote::validator_address),
+                      libs::json::Field("validator_index", &Vote::validator_index),
+                      libs::json::Field("signature", &Vote::signature),
+                      libs::json::Field("extension", &Vote::extension),
+                      libs::json::Field("extension_signature", &Vote::extension_signature)};
+  }
 };
 
 // "nil-Vote" for an absent vote.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "consensus/crypto/hybrid/hybrid.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/types/key_types.h"
 #include "platform/hex.h"
 #include "tests/support/program_stop.h"
@@ -317,6 +318,15 @@ TEST(Vote, ProtoRoundTripAndRefusals) {
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->height, -1);
   EXPECT_EQ(Text(kept->ValidateBasic()), "invalid Type");
+}
+
+TEST(Vote, Json) {
+  auto vote = NilPrevote();
+  vote.signature = {0xfb, 0xff};
+  EXPECT_EQ(*libs::json::Marshal(vote),
+            "{\"type\":1,\"height\":\"1\",\"round\":0,\"block_id\":{\"hash\":\"\",\"parts\":{\"total\":0,\"hash\":\"\"}},"
+            "\"timestamp\":\"2024-05-06T07:08:09.5Z\",\"validator_address\":\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\","
+            "\"validator_index\":0,\"signature\":\"+/8=\",\"extension\":\"\",\"extension_signature\":\"\"}");
 }
 
 TEST(Vote, Text) {
