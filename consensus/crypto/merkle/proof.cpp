@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "consensus/crypto/merkle/hash.h"
 #include "platform/hex.h"
@@ -63,9 +64,12 @@ template <typename Item>
 std::pair<Bytes, std::vector<Proof>> Proofs(std::span<const Item> items) {
   if (items.empty()) return {ToBytes(EmptyHash()), {}};
   std::vector<Proof> proofs(items.size());
+  // No path is longer than the tree is deep: one allocation per proof, not one per level.
+  const size_t depth = static_cast<size_t>(std::bit_width(items.size() - 1));
   for (size_t i = 0; i < items.size(); ++i) {
     proofs[i].total = static_cast<int64_t>(items.size());
     proofs[i].index = static_cast<int64_t>(i);
+    proofs[i].aunts.reserve(depth);
   }
   const Hash root = Build(items, 0, proofs);
   return {ToBytes(root), std::move(proofs)};
