@@ -37,6 +37,9 @@ using platform::Error;
 using platform::Ok;
 namespace txpb = ::cosmos::tx::v1beta1;
 
+// Deeper screens than this cannot come from a message the protobuf decoder accepts.
+constexpr int64_t kMaxIndent = 256;
+
 // Top-level titles shown only in expert mode.
 bool IsExpertTitle(std::string_view title) {
   static constexpr std::string_view kExpert[] = {
@@ -209,6 +212,10 @@ class txValueRenderer final : public ValueRenderer {
     nested.reserve(screens.size() + 1);
     nested.push_back(Screen{.Content = "Envelope object"});
     for (const Screen& s : screens) {
+      // Each level of nesting is one level of indentation, and the readers recurse once per level.
+      if (s.Indent < 0 || s.Indent > kMaxIndent) {
+        return Error(fmt::format("bad indentation {}: want 0 to {}", s.Indent, kMaxIndent));
+      }
       Screen n{.Title = s.Title, .Content = s.Content, .Indent = s.Indent + 1};
       // Only the sentence Format writes in place of the message-list header: a memo holding it stays a memo.
       if (s.Indent == 0 && s.Title.empty()) {

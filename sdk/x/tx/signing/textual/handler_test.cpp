@@ -1,5 +1,6 @@
 #include "sdk/x/tx/signing/textual/handler.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cosmos/bank/v1beta1/tx.pb.h"
@@ -284,6 +285,15 @@ TEST(TextualHandler, ParseGivesBackBodyFeeAndSigners) {
     EXPECT_EQ(auth_out.signer_infos(1).SerializeAsString(), auth_in.signer_infos(1).SerializeAsString());
     EXPECT_EQ(data.signer_data().address(), "addr1");
     EXPECT_EQ(data.signer_data().sequence(), 2u);
+  }
+}
+
+TEST(TextualHandler, ParseRefusesIndentationOutOfRange) {
+  auto h = Handler();
+  auto renderer = h->GetMessageValueRenderer(::TextualData::descriptor());
+  for (int64_t indent : {int64_t{-1}, int64_t{257}, INT64_MAX}) {
+    EXPECT_EQ(testing::ParseError(*renderer, {S("Chain id", "c", 0), S("x", "y", indent)}),
+              fmt::format("bad indentation {}: want 0 to 256", indent));
   }
 }
 
