@@ -297,13 +297,90 @@ TEST(TextualHandler, ParseRefusesIndentationOutOfRange) {
   }
 }
 
-TEST(TextualHandler, SignBytesAreTheEncodedScreens) {
+// A reader of just the CBOR the sign bytes use: {1: [{1: title, 2: content, 3: indent, 4: true}...]}.
+class CborReader {
+ public:
+  explicit CborReader(const platform::Bytes& bytes) : bytes_(bytes) {}
+
+  std::optional<std::vector<Screen>> Screens() {
+    auto top = Head(5);
+    if (!top || *top != 1 || Head(0) != std::optional<uint64_t>(1)) return std::nullopt;
+    auto count = Head(4);
+    if (!count) return std::nullopt;
+    std::vector<Screen> screens;
+    for (uint64_t i = 0; i < *count; ++i) {
+      auto pairs = Head(5);
+      if (!pairs) return std::nullopt;
+      Screen screen;
+      for (uint64_t j = 0; j < *pairs; ++j) {
+        auto key = Head(0);
+        if (!key) return std::nullopt;
+        if (*key == 1 || *key == 2) {
+          auto text = Text();
+          if (!text) return std::nullopt;
+          (*key == 1 ? screen.Title : screen.Content) = *text;
+        } else if (*key == 3) {
+          auto indent = Head(0);
+          if (!indent) return std::nullopt;
+          screen.Indent = static_cast<int64_t>(*indent);
+        } else if (*key == 4 && pos_ < bytes_.size() && bytes_[pos_] == 0xF5) {
+          ++pos_;
+          screen.Expert = true;
+        } else {
+          return std::nullopt;
+        }
+      }
+      screens.push_back(std::move(screen));
+    }
+    if (pos_ != bytes_.size()) return std::nullopt;
+    return screens;
+  }
+
+ private:
+  // The argument of an item of major type `major`.
+  std::optional<uint64_t> Head(int major) {
+    if (pos_ >= bytes_.size() || bytes_[pos_] >> 5 != major) return std::nullopt;
+    const int info = bytes_[pos_++] & 31;
+    if (info < 24) return info;
+    if (info > 27) return std::nullopt;
+    const size_t width = size_t{1} << (info - 24);
+    if (bytes_.size() - pos_ < width) return std::nullopt;
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = value << 8 | bytes_[pos_++];
+    return value;
+  }
+  std::optional<std::string> Text() {
+    auto length = Head(3);
+    if (!length || bytes_.size() - pos_ < *length) return std::nullopt;
+    std::string text(bytes_.begin() + static_cast<ptrdiff_t>(pos_), bytes_.begin() + static_cast<ptrdiff_t>(pos_ + *length));
+    pos_ += *length;
+    return text;
+  }
+
+  const platform::Bytes& bytes_;
+  size_t pos_ = 0;
+};
+
+TEST(TextualHandler, SignBytesDecodeToTheScreens) {
   auto h = Handler();
-  Tx tx = MakeTx(1, "m", false);
-  auto screens = h->Screens(Context(), tx.signer, tx.data);
-  auto bytes = h->GetSignBytes(Context(), tx.signer, tx.data);
-  ASSERT_TRUE(screens && bytes);
-  EXPECT_EQ(*bytes, *EncodeScreens(*screens));
+  for (bool second : {false, true}) {
+    Tx tx = MakeTx(second ? 2 : 1, "m", second);
+    auto screens = h->Screens(Context(), tx.signer, tx.data);
+    auto bytes = h->GetSignBytes(Context(), tx.signer, tx.data);
+    ASSERT_TRUE(screens && bytes);
+    EXPECT_EQ(*bytes, *EncodeScreens(*screens));
+    auto decoded = CborReader(*bytes).Screens();
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, *screens);
+  }
+  const std::vector<std::pair<std::vector<Screen>, platform::Bytes>> encoded = {
+      {{}, {0xA1, 0x01, 0x80}},
+      {{S("", "a", 0)}, {0xA1, 0x01, 0x81, 0xA1, 0x02, 0x61, 0x61}},
+  };
+  for (const auto& [screens, bytes] : encoded) {
+    EXPECT_EQ(*EncodeScreens(screens), bytes);
+    EXPECT_EQ(CborReader(bytes).Screens(), std::optional(screens));
+  }
 }
 
 }  // namespace
