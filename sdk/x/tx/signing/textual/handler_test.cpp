@@ -257,9 +257,12 @@ TEST(TextualHandler, HashOfRawBytes) {
   data.BodyBytes = {0x12, 0x01, 0x61};
   auto screens = h->Screens(Context(), {}, data);
   ASSERT_TRUE(screens) << screens.error().text();
-  ASSERT_FALSE(screens->empty());
-  EXPECT_EQ(screens->back(),
-            S("Hash of raw bytes", "c3f9aaa46fee8c06813b2545949e2cf6db2dba35745977d541aa437d8ebadd23", 0, true));
+  // The body is the memo "a"; an empty signer shows no chain, account number or sequence, and no fee is shown.
+  EXPECT_EQ(*screens,
+            (std::vector<Screen>{
+                S("Memo", "a", 0),
+                S("Hash of raw bytes", "c3f9aaa46fee8c06813b2545949e2cf6db2dba35745977d541aa437d8ebadd23", 0, true)}))
+      << ScreensText(*screens);
 }
 
 TEST(TextualHandler, ParseGivesBackBodyFeeAndSigners) {
