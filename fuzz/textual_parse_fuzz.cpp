@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           display->set_denom("vyr");
           display->set_exponent(6);
           return std::optional(metadata);
-        }});
+        },
+         .FileResolver = nullptr,
+         .TypeResolver = nullptr});
     fuzz::Check(static_cast<bool>(made), "handler");
     return *made;
   }();

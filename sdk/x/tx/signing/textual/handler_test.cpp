@@ -23,7 +23,9 @@ std::shared_ptr<SignModeHandler> Handler() {
   auto handler = NewSignModeHandler(
       {.CoinMetadataQuerier = [](const CallContext&, std::string_view) -> Result<std::optional<Metadata>> {
         return std::optional<Metadata>();
-      }});
+      },
+       .FileResolver = nullptr,
+       .TypeResolver = nullptr});
   EXPECT_TRUE(handler) << handler.error().text();
   return *handler;
 }
