@@ -10,6 +10,7 @@
 #include "sdk/x/auth/tx/direct.h"
 #include "sdk/x/tx/signing/aminojson/handler/sign_mode_handler.h"
 #include "sdk/x/tx/signing/resolvers.h"
+#include "sdk/x/tx/signing/textual/handler.h"
 
 namespace sdk::x::auth::tx::config {
 namespace {
@@ -91,8 +92,20 @@ Result<signmode::HandlerMap> NewSigningHandlerMap(const TxConfigSettings& settin
         handlers[i] = std::make_shared<DirectHandler>();
         break;
       case signmode::SignMode::SIGN_MODE_TEXTUAL:
-        // This build has no textual handler, so no coin-metadata query can be given for it.
-        return Error("cannot enable SIGN_MODE_TEXTUAL without a TextualCoinMetadataQueryFn");
+      {
+        // Checked first, so the caller learns what to give rather than the handler's own complaint.
+        if (!settings.TextualCoinMetadataQueryFn) {
+          return Error("cannot enable SIGN_MODE_TEXTUAL without a TextualCoinMetadataQueryFn");
+        }
+        auto textual = txsigning::textual::NewSignModeHandler({
+            .CoinMetadataQuerier = settings.TextualCoinMetadataQueryFn,
+            .FileResolver = options.file_resolver,
+            .TypeResolver = options.type_resolver,
+        });
+        if (!textual) return textual.error();
+        handlers[i] = std::move(*textual);
+        break;
+      }
       case signmode::SignMode::SIGN_MODE_DIRECT_AUX: {
         auto aux = DirectAuxHandler::New(context, context->FileResolver(),
                                          options.type_resolver ? options.type_resolver : txsigning::GlobalTypes());

@@ -24,6 +24,7 @@
 #include "sdk/x/tx/signing/signmode/handler_map.h"
 #include "sdk/x/tx/signing/signmode/sign_mode.h"
 #include "sdk/x/tx/signing/signmode/sign_mode_handler.h"
+#include "sdk/x/tx/signing/textual/coins.h"
 
 namespace sdk::x::auth::tx::config {
 
@@ -37,6 +38,8 @@ struct TxConfigSettings {
   std::shared_ptr<const ::sdk::x::tx::signing::Context> SignerContext;
   std::optional<::sdk::x::tx::signing::Options> SignerOptions;  // to build the signing context from
   std::vector<HandlerPtr> ExtraModeHandlers;                     // after the enabled modes' handlers
+  // Needed to enable SIGN_MODE_TEXTUAL: the display units of the coins shown.
+  ::sdk::x::tx::signing::textual::CoinMetadataQueryFn TextualCoinMetadataQueryFn;
   // Used instead of the standard coders.
   ::sdk::types::TxDecoder BinaryDecoder;
   ::sdk::types::TxEncoder BinaryEncoder;
@@ -84,8 +87,9 @@ platform::Result<std::unique_ptr<TxConfig>> NewTxConfigWithOptions(std::shared_p
 
 // One handler per enabled mode (StandardSignModes when none are enabled), in order, then the extra
 // handlers: direct, direct-aux (with the signing context, given or built from the options), legacy
-// amino JSON (with the options' resolvers). Enabling SIGN_MODE_TEXTUAL fails with "cannot enable
-// SIGN_MODE_TEXTUAL without a TextualCoinMetadataQueryFn"; enabling a mode without a handler (0, 191,
+// amino JSON (with the options' resolvers), textual (with the coin-metadata query and the options'
+// resolvers). Enabling SIGN_MODE_TEXTUAL without a query fails with "cannot enable SIGN_MODE_TEXTUAL
+// without a TextualCoinMetadataQueryFn"; enabling a mode without a handler (0, 191,
 // an unknown number) stops the program with "nil handler".
 platform::Result<signmode::HandlerMap> NewSigningHandlerMap(const TxConfigSettings& settings);
 

@@ -373,6 +373,43 @@ TEST(TxConfig, SignBytesOfEachStandardMode) {
   EXPECT_EQ(textual.error().text(), "unsuppored sign mode SIGN_MODE_TEXTUAL");
 }
 
+TEST(TxConfig, TextualWithACoinMetadataQuery) {
+  const Road road;
+  TxConfigSettings settings;
+  settings.EnabledModes = {kDirect, kTextual};
+  settings.TextualCoinMetadataQueryFn = [](const signmode::CallContext&, std::string_view denom)
+      -> platform::Result<std::optional<::sdk::x::tx::signing::textual::Metadata>> {
+    if (denom != "uvyr" && denom != "vyr") return std::optional<::sdk::x::tx::signing::textual::Metadata>();
+    ::sdk::x::tx::signing::textual::Metadata metadata;
+    metadata.set_base("uvyr");
+    metadata.set_display("vyr");
+    auto* base = metadata.add_denom_units();
+    base->set_denom("uvyr");
+    base->set_exponent(0);
+    auto* display = metadata.add_denom_units();
+    display->set_denom("vyr");
+    display->set_exponent(6);
+    return std::optional(metadata);
+  };
+  auto config = NewTxConfigWithOptions(road.cdc, settings);
+  ASSERT_TRUE(config) << config.error().text();
+  EXPECT_EQ((*config)->SignModeHandler().SupportedModes(), (SignModes{kDirect, kTextual}));
+  const auto builder = SendBuilder(**config);
+  const auto key = std::make_shared<crypto::keys::hybrid::PubKey>(platform::AsBytes(std::string(33, 'k')));
+  signing::SignerData signer{Account(1), "vyr-lab-test-1", 7, 3, key};
+  const auto bytes = signing::GetSignBytesAdapter(signmode::CallContext{}, (*config)->SignModeHandler(), kTextual,
+                                                  signer, builder->GetTx());
+  ASSERT_TRUE(bytes) << bytes.error().text();
+  ASSERT_GE(bytes->size(), 2u);
+  EXPECT_EQ((*bytes)[0], 0xA1);  // the map {1: [screens]}
+  EXPECT_EQ((*bytes)[1], 0x01);
+  const std::string text = platform::ToString(*bytes);
+  // Amounts are shown in the display unit the query gives.
+  for (const char* shown : {"vyr-lab-test-1", "This transaction has 1 Message", "0.00025 vyr", "0.0001 vyr"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  }
+}
+
 TEST(TxConfig, SignatureJSONRoundTrip) {
   const Road road;
   const auto config = NewTxConfig(road.cdc, signmode::StandardSignModes(), {});
