@@ -12,6 +12,7 @@
 #include "cosmos/tx/signing/v1beta1/signing.pb.h"
 #include "cosmos/tx/v1beta1/tx.pb.h"
 #include "cosmos_proto/cosmos.pb.h"
+#include "platform/bech32.h"
 #include "platform/error.h"
 #include "platform/sha256.h"
 #include "sdk/x/tx/signing/textual/coerce.h"
@@ -104,6 +105,9 @@ Result<void> Decode(const std::string& bytes, Message& message) {
   return Ok();
 }
 
+// Bech32 texts longer than this are no address a signer field holds.
+constexpr size_t kMaxSignerText = 1023;
+
 std::string Deterministic(const Message& message) {
   std::string out;
   {
@@ -115,11 +119,26 @@ std::string Deterministic(const Message& message) {
   return out;
 }
 
-// Every signer the messages name, in order, then the fee payer; each once.
+// Who a signer text names: its address bytes, so that the account and the validator-operator address of
+// one key (two prefixes over the same bytes) are one signer. A text that is no bech32 address stands for
+// itself.
+std::string SignerIdentity(const std::string& text) {
+  auto decoded = platform::bech32::Decode(text, kMaxSignerText);
+  if (!decoded) return "text:" + text;
+  auto bytes = platform::bech32::ConvertBits(decoded->data, 5, 8, false);
+  if (!bytes) return "text:" + text;
+  return "bytes:" + platform::ToString(*bytes);
+}
+
+// Every signer the messages name, in order, then the fee payer; each once, by its address bytes.
 Result<std::vector<std::string>> Signers(const txpb::TxBody& body, const txpb::AuthInfo& auth_info) {
   std::vector<std::string> signers;
+  std::vector<std::string> identities;
   auto add = [&](const std::string& s) {
-    if (std::find(signers.begin(), signers.end(), s) == signers.end()) signers.push_back(s);
+    std::string identity = SignerIdentity(s);
+    if (std::find(identities.begin(), identities.end(), identity) != identities.end()) return;
+    identities.push_back(std::move(identity));
+    signers.push_back(s);
   };
   for (const auto& any : body.messages()) {
     TEXTUAL_ASSIGN(prototype, GlobalTypes()->FindMessageByURL(any.type_url()));
@@ -247,9 +266,10 @@ class txValueRenderer final : public ValueRenderer {
     fee->set_granter(envelope.fee_granter());
 
     TEXTUAL_ASSIGN(signers, Signers(body, auth_info));
+    const std::string own = SignerIdentity(envelope.address());
     int other = 0;
     for (const std::string& signer : signers) {
-      if (signer == envelope.address()) {
+      if (SignerIdentity(signer) == own) {
         txpb::SignerInfo* info = auth_info.add_signer_infos();
         if (envelope.has_public_key()) *info->mutable_public_key() = envelope.public_key();
         info->mutable_mode_info()->mutable_single()->set_mode(::cosmos::tx::signing::v1beta1::SIGN_MODE_TEXTUAL);
