@@ -6,10 +6,9 @@ namespace sdk::client::grpc::cmtservice {
 
 using codec::types::Any;
 
-platform::Result<void> GetLatestValidatorSetResponse::UnpackInterfaces(
-    const codec::types::AnyUnpacker &unpacker) {
+platform::Result<void> GetLatestValidatorSetResponse::UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) {
   pub_keys_.clear();
-  for (pb::Validator &validator : *mutable_record().mutable_validators()) {
+  for (pb::Validator& validator : *mutable_record().mutable_validators()) {
     std::shared_ptr<crypto::types::PubKey> key;
     if (validator.has_pub_key()) {
       Any any = Any::FromProto(validator.pub_key());
@@ -23,8 +22,7 @@ platform::Result<void> GetLatestValidatorSetResponse::UnpackInterfaces(
   return platform::Ok();
 }
 
-tendermint::abci::RequestQuery
-ToABCIRequestQuery(const pb::ABCIQueryRequest &request) {
+tendermint::abci::RequestQuery ToABCIRequestQuery(const pb::ABCIQueryRequest& request) {
   tendermint::abci::RequestQuery query;
   query.set_data(request.data());
   query.set_path(request.path());
@@ -33,4 +31,4 @@ ToABCIRequestQuery(const pb::ABCIQueryRequest &request) {
   return query;
 }
 
-} // namespace sdk::client::grpc::cmtservice
+}  // namespace sdk::client::grpc::cmtservice

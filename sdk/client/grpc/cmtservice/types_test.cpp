@@ -24,10 +24,9 @@ google::protobuf::Any PackedKey(char fill) {
 }
 
 class ValidatorSetUnpack : public testing::Test {
-protected:
+ protected:
   ValidatorSetUnpack() : registry_(codec::types::InterfaceRegistry::New()) {
-    registry_->RegisterInterface<crypto::types::PubKey, Ed25519PubKey>(
-        "cosmos.crypto.PubKey");
+    registry_->RegisterInterface<crypto::types::PubKey, Ed25519PubKey>("cosmos.crypto.PubKey");
   }
 
   std::unique_ptr<codec::types::InterfaceRegistry> registry_;
@@ -43,7 +42,7 @@ TEST_F(ValidatorSetUnpack, EveryKeyInOrder) {
   pb::GetLatestValidatorSetResponse record;
   record.set_block_height(9);
   *record.add_validators()->mutable_pub_key() = PackedKey('\x01');
-  record.add_validators(); // no key
+  record.add_validators();  // no key
   *record.add_validators()->mutable_pub_key() = PackedKey('\x03');
   GetLatestValidatorSetResponse response(record);
   ASSERT_TRUE(response.UnpackInterfaces(*registry_).has_value());
@@ -56,8 +55,7 @@ TEST_F(ValidatorSetUnpack, EveryKeyInOrder) {
 TEST_F(ValidatorSetUnpack, StopsAtTheFirstUnknownType) {
   pb::GetLatestValidatorSetResponse record;
   *record.add_validators()->mutable_pub_key() = PackedKey('\x01');
-  record.add_validators()->mutable_pub_key()->set_type_url(
-      "/cosmos.crypto.secp256k1.PubKey");
+  record.add_validators()->mutable_pub_key()->set_type_url("/cosmos.crypto.secp256k1.PubKey");
   *record.add_validators()->mutable_pub_key() = PackedKey('\x03');
   GetLatestValidatorSetResponse response(record);
   auto unpacked = response.UnpackInterfaces(*registry_);
@@ -66,8 +64,7 @@ TEST_F(ValidatorSetUnpack, StopsAtTheFirstUnknownType) {
             "no concrete type registered for type URL "
             "/cosmos.crypto.secp256k1.PubKey against interface "
             "*cosmos.crypto.PubKey");
-  ASSERT_EQ(response.PubKeys().size(), 1u)
-      << "the one before stays unpacked, the rest packed";
+  ASSERT_EQ(response.PubKeys().size(), 1u) << "the one before stays unpacked, the rest packed";
   EXPECT_EQ(response.PubKeys()[0]->Bytes(), platform::Bytes(32, 1));
 }
 
@@ -94,5 +91,5 @@ TEST(ToABCIRequestQuery, CopiesEveryField) {
   EXPECT_TRUE(copied.prove());
 }
 
-} // namespace
-} // namespace sdk::client::grpc::cmtservice
+}  // namespace
+}  // namespace sdk::client::grpc::cmtservice

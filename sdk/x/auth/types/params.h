@@ -13,15 +13,11 @@ namespace sdk::x::auth::types {
 // The rules, each on a type-erased uint64 (another type gives "invalid
 // parameter type: %T"); zero fails with the field's plain text and the value,
 // every other value passes.
-platform::Result<void>
-ValidateMaxMemoCharacters(const sdk::types::ParamValue &value);
-platform::Result<void> ValidateTxSigLimit(const sdk::types::ParamValue &value);
-platform::Result<void>
-ValidateTxSizeCostPerByte(const sdk::types::ParamValue &value);
-platform::Result<void>
-ValidateSigVerifyCostED25519(const sdk::types::ParamValue &value);
-platform::Result<void>
-ValidateSigVerifyCostSecp256k1(const sdk::types::ParamValue &value);
+platform::Result<void> ValidateMaxMemoCharacters(const sdk::types::ParamValue& value);
+platform::Result<void> ValidateTxSigLimit(const sdk::types::ParamValue& value);
+platform::Result<void> ValidateTxSizeCostPerByte(const sdk::types::ParamValue& value);
+platform::Result<void> ValidateSigVerifyCostED25519(const sdk::types::ParamValue& value);
+platform::Result<void> ValidateSigVerifyCostSecp256k1(const sdk::types::ParamValue& value);
 
 inline constexpr char kKeyMaxMemoCharacters[] = "MaxMemoCharacters";
 inline constexpr char kKeyTxSigLimit[] = "TxSigLimit";
@@ -30,18 +26,15 @@ inline constexpr char kKeySigVerifyCostED25519[] = "SigVerifyCostED25519";
 inline constexpr char kKeySigVerifyCostSecp256k1[] = "SigVerifyCostSecp256k1";
 
 class Params {
-public:
+ public:
   Params() = default;
-  explicit Params(cosmos::auth::v1beta1::Params record)
-      : record_(std::move(record)) {}
+  explicit Params(cosmos::auth::v1beta1::Params record) : record_(std::move(record)) {}
 
-  const cosmos::auth::v1beta1::Params &record() const { return record_; }
-  cosmos::auth::v1beta1::Params &mutable_record() { return record_; }
+  const cosmos::auth::v1beta1::Params& record() const { return record_; }
+  cosmos::auth::v1beta1::Params& mutable_record() { return record_; }
 
   // Half the secp256k1 cost, rounded down.
-  uint64_t SigVerifyCostSecp256r1() const {
-    return record_.sig_verify_cost_secp256k1() / 2;
-  }
+  uint64_t SigVerifyCostSecp256r1() const { return record_.sig_verify_cost_secp256k1() / 2; }
 
   // The rules in the order tx signature limit, ed25519 cost, secp256k1 cost,
   // max memo characters, tx size cost per byte; the first error.
@@ -51,8 +44,8 @@ public:
   // borrow this Params.
   std::vector<sdk::types::ParamSetPair> ParamSetPairs();
 
-private:
+ private:
   cosmos::auth::v1beta1::Params record_;
 };
 
-} // namespace sdk::x::auth::types
+}  // namespace sdk::x::auth::types

@@ -22,16 +22,16 @@ pb::Params ValidRecord() {
 }
 
 TEST(AuthParams, ValidateChecksInItsOwnOrder) {
-  using Change = void (*)(pb::Params &);
+  using Change = void (*)(pb::Params&);
   struct Case {
-    const char *why;
+    const char* why;
     Change change;
-    const char *text; // nullptr: passes
+    const char* text;  // nullptr: passes
   };
   const Case cases[] = {
-      {"all non-zero", [](pb::Params &) {}, nullptr},
+      {"all non-zero", [](pb::Params&) {}, nullptr},
       {"all at one",
-       [](pb::Params &p) {
+       [](pb::Params& p) {
          p = pb::Params();
          p.set_max_memo_characters(1);
          p.set_tx_sig_limit(1);
@@ -40,36 +40,34 @@ TEST(AuthParams, ValidateChecksInItsOwnOrder) {
          p.set_sig_verify_cost_secp256k1(1);
        },
        nullptr},
-      {"everything zero", [](pb::Params &p) { p = pb::Params(); },
-       "invalid tx signature limit: 0"},
+      {"everything zero", [](pb::Params& p) { p = pb::Params(); }, "invalid tx signature limit: 0"},
       {"memo and signature limit zero",
-       [](pb::Params &p) {
+       [](pb::Params& p) {
          p.set_max_memo_characters(0);
          p.set_tx_sig_limit(0);
        },
        "invalid tx signature limit: 0"},
       {"ed25519 before secp256k1",
-       [](pb::Params &p) {
+       [](pb::Params& p) {
          p.set_sig_verify_cost_secp256k1(0);
          p.set_sig_verify_cost_ed25519(0);
        },
        "invalid ED25519 signature verification cost: 0"},
       {"secp256k1 before memo",
-       [](pb::Params &p) {
+       [](pb::Params& p) {
          p.set_max_memo_characters(0);
          p.set_sig_verify_cost_secp256k1(0);
        },
        "invalid SECK256k1 signature verification cost: 0"},
       {"memo before size cost",
-       [](pb::Params &p) {
+       [](pb::Params& p) {
          p.set_tx_size_cost_per_byte(0);
          p.set_max_memo_characters(0);
        },
        "invalid max memo characters: 0"},
-      {"size cost alone", [](pb::Params &p) { p.set_tx_size_cost_per_byte(0); },
-       "invalid tx size cost per byte: 0"},
+      {"size cost alone", [](pb::Params& p) { p.set_tx_size_cost_per_byte(0); }, "invalid tx size cost per byte: 0"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     pb::Params record = ValidRecord();
     c.change(record);
@@ -99,29 +97,23 @@ TEST(AuthParams, ParamSetPairsBindTheFieldsInOrder) {
   Params params(ValidRecord());
   auto pairs = params.ParamSetPairs();
   std::vector<std::string> keys;
-  for (const auto &pair : pairs)
-    keys.push_back(pair.Key());
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "MaxMemoCharacters", "TxSigLimit", "TxSizeCostPerByte",
-                      "SigVerifyCostED25519", "SigVerifyCostSecp256k1"}));
+  for (const auto& pair : pairs) keys.push_back(pair.Key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"MaxMemoCharacters", "TxSigLimit", "TxSizeCostPerByte",
+                                            "SigVerifyCostED25519", "SigVerifyCostSecp256k1"}));
 
   const uint64_t current[] = {256, 7, 10, 590, 1000};
-  const char *zero_text[] = {
-      "invalid max memo characters: 0", "invalid tx signature limit: 0",
-      "invalid tx size cost per byte: 0",
-      "invalid ED25519 signature verification cost: 0",
-      "invalid SECK256k1 signature verification cost: 0"};
+  const char* zero_text[] = {"invalid max memo characters: 0", "invalid tx signature limit: 0",
+                             "invalid tx size cost per byte: 0", "invalid ED25519 signature verification cost: 0",
+                             "invalid SECK256k1 signature verification cost: 0"};
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(pairs[i].Key());
     EXPECT_EQ(std::get<uint64_t>(*pairs[i].Value()), current[i]);
     ASSERT_TRUE(pairs[i].SetValue(ParamValue(uint64_t{100 + i})).has_value());
-    EXPECT_EQ(pairs[i].Validate(ParamValue(uint64_t{0})).error().text(),
-              zero_text[i]);
+    EXPECT_EQ(pairs[i].Validate(ParamValue(uint64_t{0})).error().text(), zero_text[i]);
     EXPECT_TRUE(pairs[i].Validate(ParamValue(uint64_t{1})).has_value());
-    EXPECT_EQ(pairs[i].Validate(ParamValue(uint32_t{5})).error().text(),
-              "invalid parameter type: uint32");
+    EXPECT_EQ(pairs[i].Validate(ParamValue(uint32_t{5})).error().text(), "invalid parameter type: uint32");
   }
-  const pb::Params &r = params.record();
+  const pb::Params& r = params.record();
   EXPECT_EQ(r.max_memo_characters(), 100u);
   EXPECT_EQ(r.tx_sig_limit(), 101u);
   EXPECT_EQ(r.tx_size_cost_per_byte(), 102u);
@@ -129,5 +121,5 @@ TEST(AuthParams, ParamSetPairsBindTheFieldsInOrder) {
   EXPECT_EQ(r.sig_verify_cost_secp256k1(), 104u);
 }
 
-} // namespace
-} // namespace sdk::x::auth::types
+}  // namespace
+}  // namespace sdk::x::auth::types

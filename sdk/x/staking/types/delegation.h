@@ -27,62 +27,46 @@ namespace sdk::x::staking::types {
 namespace pb = ::cosmos::staking::v1beta1;
 
 class Delegation final : public codec::types::ProtoValue<pb::Delegation> {
-public:
+ public:
   Delegation() = default;
   explicit Delegation(pb::Delegation record) : ProtoValue(std::move(record)) {}
 
-  const std::string &GetDelegatorAddr() const {
-    return record().delegator_address();
-  }
-  const std::string &GetValidatorAddr() const {
-    return record().validator_address();
-  }
+  const std::string& GetDelegatorAddr() const { return record().delegator_address(); }
+  const std::string& GetValidatorAddr() const { return record().validator_address(); }
   // The shares; a text that does not read is unset.
   sdk::types::Dec GetShares() const;
 };
 
 // The completion time is not after `now` (the same instant is mature).
-bool IsMature(const pb::UnbondingDelegationEntry &entry,
-              const google::protobuf::Timestamp &now);
-bool IsMature(const pb::RedelegationEntry &entry,
-              const google::protobuf::Timestamp &now);
+bool IsMature(const pb::UnbondingDelegationEntry& entry, const google::protobuf::Timestamp& now);
+bool IsMature(const pb::RedelegationEntry& entry, const google::protobuf::Timestamp& now);
 // The hold count is above zero.
-inline bool OnHold(const pb::UnbondingDelegationEntry &entry) {
-  return entry.unbonding_on_hold_ref_count() > 0;
-}
-inline bool OnHold(const pb::RedelegationEntry &entry) {
-  return entry.unbonding_on_hold_ref_count() > 0;
-}
+inline bool OnHold(const pb::UnbondingDelegationEntry& entry) { return entry.unbonding_on_hold_ref_count() > 0; }
+inline bool OnHold(const pb::RedelegationEntry& entry) { return entry.unbonding_on_hold_ref_count() > 0; }
 
-class UnbondingDelegation final
-    : public codec::types::ProtoValue<pb::UnbondingDelegation> {
-public:
+class UnbondingDelegation final : public codec::types::ProtoValue<pb::UnbondingDelegation> {
+ public:
   UnbondingDelegation() = default;
-  explicit UnbondingDelegation(pb::UnbondingDelegation record)
-      : ProtoValue(std::move(record)) {}
+  explicit UnbondingDelegation(pb::UnbondingDelegation record) : ProtoValue(std::move(record)) {}
 
   // Merges into the first entry of the same creation height and completion
   // instant (its balance and initial balance grow by `balance`; false), or
   // appends a new entry with hold count 0 (true).
-  bool AddEntry(int64_t creation_height,
-                const google::protobuf::Timestamp &completion_time,
-                const sdk::types::Int &balance, uint64_t unbonding_id);
+  bool AddEntry(int64_t creation_height, const google::protobuf::Timestamp& completion_time,
+                const sdk::types::Int& balance, uint64_t unbonding_id);
   // Removes entry `i`, keeping the order of the others; an index outside the
   // list stops the program.
   void RemoveEntry(size_t i);
 };
 
 class Redelegation final : public codec::types::ProtoValue<pb::Redelegation> {
-public:
+ public:
   Redelegation() = default;
-  explicit Redelegation(pb::Redelegation record)
-      : ProtoValue(std::move(record)) {}
+  explicit Redelegation(pb::Redelegation record) : ProtoValue(std::move(record)) {}
 
   // Always appends a new entry with hold count 0.
-  void AddEntry(int64_t creation_height,
-                const google::protobuf::Timestamp &completion_time,
-                const sdk::types::Int &initial_balance,
-                const sdk::types::Dec &shares_dst, uint64_t unbonding_id);
+  void AddEntry(int64_t creation_height, const google::protobuf::Timestamp& completion_time,
+                const sdk::types::Int& initial_balance, const sdk::types::Dec& shares_dst, uint64_t unbonding_id);
   // Removes entry `i`, keeping the order of the others; an index outside the
   // list stops the program.
   void RemoveEntry(size_t i);
@@ -90,7 +74,7 @@ public:
   // Marks the list as filled, as reading a JSON list does.
   void MarkEntriesFilled() { filled_ = true; }
 
-private:
+ private:
   bool filled_ = false;
 };
 
@@ -98,16 +82,14 @@ private:
 // {"delegation":{"delegator_address","validator_address" (each left out when
 // empty),"shares"},"balance":{"denom" (left out when empty),"amount"}}, numbers
 // as strings.
-std::string DelegationResponseJSON(const pb::DelegationResponse &response);
+std::string DelegationResponseJSON(const pb::DelegationResponse& response);
 // Reads that form; a JSON error, or the error of a number text that does not
 // read.
-platform::Result<pb::DelegationResponse>
-DelegationResponseFromJSON(std::string_view json);
+platform::Result<pb::DelegationResponse> DelegationResponseFromJSON(std::string_view json);
 
 // Each response's single-line text form followed by a line feed, the whole
 // trimmed of white space.
-std::string
-DelegationResponsesString(const std::vector<pb::DelegationResponse> &responses);
+std::string DelegationResponsesString(const std::vector<pb::DelegationResponse>& responses);
 
 struct RedelegationResponse {
   Redelegation redelegation;
@@ -115,7 +97,7 @@ struct RedelegationResponse {
   std::optional<std::vector<pb::RedelegationEntryResponse>> entries;
 
   // As decoded: empty lists are lists never filled.
-  static RedelegationResponse FromProto(const pb::RedelegationResponse &record);
+  static RedelegationResponse FromProto(const pb::RedelegationResponse& record);
   pb::RedelegationResponse ToProto() const;
 
   // Compact JSON in field order:
@@ -127,8 +109,7 @@ struct RedelegationResponse {
   // "unbonding_on_hold_ref_count" (numbers, left out when 0).
   std::string MarshalJSON() const;
   // Reads that form: a JSON error, a number text or a time that does not read.
-  static platform::Result<RedelegationResponse>
-  UnmarshalJSON(std::string_view json);
+  static platform::Result<RedelegationResponse> UnmarshalJSON(std::string_view json);
 };
 
-} // namespace sdk::x::staking::types
+}  // namespace sdk::x::staking::types

@@ -39,26 +39,19 @@ struct ValidatorUpdate {
   int64_t power = 0;
 };
 
-class Validator final : public codec::types::ProtoValue<pb::Validator>,
-                        public codec::types::UnpackInterfacesMessage {
-public:
+class Validator final : public codec::types::ProtoValue<pb::Validator>, public codec::types::UnpackInterfacesMessage {
+ public:
   Validator() = default;
   // As decoded: the key carries no typed value until UnpackInterfaces.
   explicit Validator(pb::Validator record) : ProtoValue(std::move(record)) {}
 
   bool IsBonded() const { return record().status() == pb::BOND_STATUS_BONDED; }
-  bool IsUnbonded() const {
-    return record().status() == pb::BOND_STATUS_UNBONDED;
-  }
-  bool IsUnbonding() const {
-    return record().status() == pb::BOND_STATUS_UNBONDING;
-  }
+  bool IsUnbonded() const { return record().status() == pb::BOND_STATUS_UNBONDED; }
+  bool IsUnbonding() const { return record().status() == pb::BOND_STATUS_UNBONDING; }
   bool IsJailed() const { return record().jailed(); }
-  const std::string &GetMoniker() const {
-    return record().description().moniker();
-  }
+  const std::string& GetMoniker() const { return record().description().moniker(); }
   pb::BondStatus GetStatus() const { return record().status(); }
-  const std::string &GetOperator() const { return record().operator_address(); }
+  const std::string& GetOperator() const { return record().operator_address(); }
   sdk::types::Int GetTokens() const;
   // The current commission rate.
   sdk::types::Dec GetCommission() const;
@@ -73,8 +66,7 @@ public:
   Validator UpdateStatus(pb::BondStatus status) const;
   // A copy with `commission`, or CommissionRates::Validate's error (this
   // validator stays as it is).
-  platform::Result<Validator>
-  SetInitialCommission(const Commission &commission) const;
+  platform::Result<Validator> SetInitialCommission(const Commission& commission) const;
 
   // No tokens but positive delegator shares.
   bool InvalidExRate() const;
@@ -83,115 +75,99 @@ public:
   // nearest (ties to even), truncating, or up. Zero delegator shares stop the
   // program with the decimal's "division by zero" (callers only ask validators
   // that have issued shares).
-  sdk::types::Dec TokensFromShares(const sdk::types::Dec &shares) const;
-  sdk::types::Dec
-  TokensFromSharesTruncated(const sdk::types::Dec &shares) const;
-  sdk::types::Dec TokensFromSharesRoundUp(const sdk::types::Dec &shares) const;
+  sdk::types::Dec TokensFromShares(const sdk::types::Dec& shares) const;
+  sdk::types::Dec TokensFromSharesTruncated(const sdk::types::Dec& shares) const;
+  sdk::types::Dec TokensFromSharesRoundUp(const sdk::types::Dec& shares) const;
   // delegator shares × amount ÷ tokens, truncated; no tokens gives staking
   // error 22. The first divides the scaled value by the integer tokens, the
   // second by the tokens as a decimal.
-  platform::Result<sdk::types::Dec>
-  SharesFromTokens(const sdk::types::Int &amount) const;
-  platform::Result<sdk::types::Dec>
-  SharesFromTokensTruncated(const sdk::types::Int &amount) const;
+  platform::Result<sdk::types::Dec> SharesFromTokens(const sdk::types::Int& amount) const;
+  platform::Result<sdk::types::Dec> SharesFromTokensTruncated(const sdk::types::Int& amount) const;
 
   // The tokens when bonded, else zero.
   sdk::types::Int BondedTokens() const;
   sdk::types::Int GetBondedTokens() const { return BondedTokens(); }
   // The tokens' consensus power when bonded, else zero.
-  int64_t ConsensusPower(const sdk::types::Int &power_reduction) const;
-  int64_t GetConsensusPower(const sdk::types::Int &power_reduction) const {
-    return ConsensusPower(power_reduction);
-  }
+  int64_t ConsensusPower(const sdk::types::Int& power_reduction) const;
+  int64_t GetConsensusPower(const sdk::types::Int& power_reduction) const { return ConsensusPower(power_reduction); }
   // The tokens' consensus power whatever the status.
-  int64_t PotentialConsensusPower(const sdk::types::Int &power_reduction) const;
+  int64_t PotentialConsensusPower(const sdk::types::Int& power_reduction) const;
 
   // Adds delegated tokens: the copy and the shares issued. The first delegation
   // issues one share per token; a validator with shares but no tokens stops the
   // program with staking error 22's text.
-  std::pair<Validator, sdk::types::Dec>
-  AddTokensFromDel(const sdk::types::Int &amount) const;
+  std::pair<Validator, sdk::types::Dec> AddTokensFromDel(const sdk::types::Int& amount) const;
   // Stops the program when `tokens` is negative or more than the validator has.
-  Validator RemoveTokens(const sdk::types::Int &tokens) const;
+  Validator RemoveTokens(const sdk::types::Int& tokens) const;
   // Removes delegator shares: the copy and the tokens released. The last shares
   // take every token left; otherwise the truncated TokensFromShares, and
   // releasing more than there are stops the program.
-  std::pair<Validator, sdk::types::Int>
-  RemoveDelShares(const sdk::types::Dec &shares) const;
+  std::pair<Validator, sdk::types::Int> RemoveDelShares(const sdk::types::Dec& shares) const;
 
   // The unpacked consensus key; otherwise root error 29 wrapped with "expecting
   // cryptotypes.PubKey, got %T" (the type found, or "<nil>").
   platform::Result<std::shared_ptr<crypto::types::PubKey>> ConsPubKey() const;
   // ConsPubKey as the consensus layer's protobuf key; either error unchanged.
   platform::Result<tendermint::crypto::PublicKey> CmtConsPublicKey() const;
-  platform::Result<tendermint::crypto::PublicKey> TmConsPublicKey() const {
-    return CmtConsPublicKey();
-  }
+  platform::Result<tendermint::crypto::PublicKey> TmConsPublicKey() const { return CmtConsPublicKey(); }
   // The key's address bytes.
   platform::Result<platform::Bytes> GetConsAddr() const;
   // The key and the consensus power; a key that does not convert stops the
   // program.
-  ValidatorUpdate
-  ABCIValidatorUpdate(const sdk::types::Int &power_reduction) const;
+  ValidatorUpdate ABCIValidatorUpdate(const sdk::types::Int& power_reduction) const;
   ValidatorUpdate ABCIValidatorUpdateZero() const;
 
   // In order: operator address, status, tokens, delegator shares, the
   // description's five texts, the commission's rates and update time, jailed,
   // minimum self delegation, the key's type URL and bytes.
-  bool MinEqual(const Validator &other) const;
+  bool MinEqual(const Validator& other) const;
   // MinEqual, the unbonding height and the unbonding instant (not the hold
   // count nor the identifiers).
-  bool Equal(const Validator &other) const;
+  bool Equal(const Validator& other) const;
 
   // Unpacks the consensus key as an account public key; the unpacker's error
   // unchanged.
-  platform::Result<void>
-  UnpackInterfaces(const codec::types::AnyUnpacker &unpacker) override;
+  platform::Result<void> UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) override;
 
-private:
-  Validator WithTokens(const sdk::types::Int &tokens) const;
+ private:
+  Validator WithTokens(const sdk::types::Int& tokens) const;
 
   std::optional<Any> consensus_pubkey_;
 };
 
 // A block header and the validator set of its height, the validators' keys
 // unpacked beside.
-class HistoricalInfo final
-    : public codec::types::ProtoValue<pb::HistoricalInfo>,
-      public codec::types::UnpackInterfacesMessage {
-public:
+class HistoricalInfo final : public codec::types::ProtoValue<pb::HistoricalInfo>,
+                             public codec::types::UnpackInterfacesMessage {
+ public:
   HistoricalInfo() = default;
-  explicit HistoricalInfo(pb::HistoricalInfo record)
-      : ProtoValue(std::move(record)) {}
+  explicit HistoricalInfo(pb::HistoricalInfo record) : ProtoValue(std::move(record)) {}
 
   // The headers are equal as protobuf messages and the validators Equal
   // pairwise in order.
-  bool Equal(const HistoricalInfo &other) const;
+  bool Equal(const HistoricalInfo& other) const;
   // Unpacks each validator's key in order; the first error unchanged.
-  platform::Result<void>
-  UnpackInterfaces(const codec::types::AnyUnpacker &unpacker) override;
+  platform::Result<void> UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) override;
   // The validators as unpacked so far, in order.
-  const std::vector<Validator> &Valset() const { return valset_; }
+  const std::vector<Validator>& Valset() const { return valset_; }
 
-private:
+ private:
   std::vector<Validator> valset_;
 };
 
 // The staking genesis state, its validators' keys unpacked beside.
 class GenesisState final : public codec::types::ProtoValue<pb::GenesisState>,
                            public codec::types::UnpackInterfacesMessage {
-public:
+ public:
   GenesisState() = default;
-  explicit GenesisState(pb::GenesisState record)
-      : ProtoValue(std::move(record)) {}
+  explicit GenesisState(pb::GenesisState record) : ProtoValue(std::move(record)) {}
 
   // Unpacks each validator's key in order; the first error unchanged.
-  platform::Result<void>
-  UnpackInterfaces(const codec::types::AnyUnpacker &unpacker) override;
-  const std::vector<Validator> &Validators() const { return validators_; }
+  platform::Result<void> UnpackInterfaces(const codec::types::AnyUnpacker& unpacker) override;
+  const std::vector<Validator>& Validators() const { return validators_; }
 
-private:
+ private:
   std::vector<Validator> validators_;
 };
 
-} // namespace sdk::x::staking::types
+}  // namespace sdk::x::staking::types
