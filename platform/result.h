@@ -60,3 +60,17 @@ inline Result<void> Ok() { return {}; }
   do {                                                  \
     if (auto vyrop_try_ = (expr); !vyrop_try_) return vyrop_try_.error(); \
   } while (0)
+
+// The value of a Result into a new variable `name`, or its failure passed up unchanged.
+#define VYROP_ASSIGN(name, expr)                      \
+  auto name##_result = (expr);                        \
+  if (!name##_result) return name##_result.error();   \
+  auto name = std::move(*name##_result)
+
+// The value of a Result into an existing `target`, or its failure passed up unchanged.
+#define VYROP_ASSIGN_TO(target, expr)                          \
+  do {                                                         \
+    auto vyrop_assign_ = (expr);                               \
+    if (!vyrop_assign_) return vyrop_assign_.error();          \
+    target = std::move(*vyrop_assign_);                        \
+  } while (0)

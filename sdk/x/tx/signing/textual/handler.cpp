@@ -5,26 +5,21 @@
 
 #include <fmt/format.h>
 #include <google/protobuf/any.pb.h>
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
+#include "consensus/libs/protoio/protoio.h"
 #include "cosmos/msg/v1/msg.pb.h"
 #include "cosmos/tx/signing/v1beta1/signing.pb.h"
 #include "cosmos/tx/v1beta1/tx.pb.h"
 #include "cosmos_proto/cosmos.pb.h"
-#include "platform/bech32.h"
 #include "platform/error.h"
 #include "platform/sha256.h"
+#include "sdk/types/bech32/bech32.h"
 #include "sdk/x/tx/signing/textual/coerce.h"
 #include "sdk/x/tx/signing/textual/message.h"
 #include "sdk/x/tx/signing/textual/scalars.h"
 #include "sdk/x/tx/signing/textual/time.h"
 #include "textual.pb.h"
 
-#define TEXTUAL_ASSIGN(name, expr)                  \
-  auto name##_result = (expr);                      \
-  if (!name##_result) return name##_result.error(); \
-  auto name = std::move(*name##_result)
 
 namespace sdk::x::tx::signing::textual {
 
@@ -105,29 +100,13 @@ Result<void> Decode(const std::string& bytes, Message& message) {
   return Ok();
 }
 
-// Bech32 texts longer than this are no address a signer field holds.
-constexpr size_t kMaxSignerText = 1023;
-
-std::string Deterministic(const Message& message) {
-  std::string out;
-  {
-    google::protobuf::io::StringOutputStream stream(&out);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    message.SerializeToCodedStream(&coded);
-  }
-  return out;
-}
-
 // Who a signer text names: its address bytes, so that the account and the validator-operator address of
 // one key (two prefixes over the same bytes) are one signer. A text that is no bech32 address stands for
 // itself.
 std::string SignerIdentity(const std::string& text) {
-  auto decoded = platform::bech32::Decode(text, kMaxSignerText);
+  auto decoded = sdk::types::bech32::DecodeAndConvert(text);
   if (!decoded) return "text:" + text;
-  auto bytes = platform::bech32::ConvertBits(decoded->data, 5, 8, false);
-  if (!bytes) return "text:" + text;
-  return "bytes:" + platform::ToString(*bytes);
+  return "bytes:" + platform::ToString(decoded->data);
 }
 
 // Every signer the messages name, in order, then the fee payer; each once, by its address bytes.
@@ -141,7 +120,7 @@ Result<std::vector<std::string>> Signers(const txpb::TxBody& body, const txpb::A
     signers.push_back(s);
   };
   for (const auto& any : body.messages()) {
-    TEXTUAL_ASSIGN(prototype, GlobalTypes()->FindMessageByURL(any.type_url()));
+    VYROP_ASSIGN(prototype, GlobalTypes()->FindMessageByURL(any.type_url()));
     std::unique_ptr<Message> message(prototype->New());
     VYROP_TRY(Decode(any.value(), *message));
     const Descriptor* desc = message->GetDescriptor();
@@ -201,7 +180,7 @@ class txValueRenderer final : public ValueRenderer {
     if (body.has_timeout_timestamp()) *envelope->mutable_timeout_timestamp() = body.timeout_timestamp();
 
     auto renderer = tr_->GetMessageValueRenderer(::Envelope::descriptor());
-    TEXTUAL_ASSIGN(rendered, renderer->Format(context, Value::Message(envelope)));
+    VYROP_ASSIGN(rendered, renderer->Format(context, Value::Message(envelope)));
     std::vector<Screen> screens;
     if (!rendered.empty()) screens.assign(std::make_move_iterator(rendered.begin() + 1), std::make_move_iterator(rendered.end()));
     for (Screen& s : screens) --s.Indent;
@@ -246,7 +225,7 @@ class txValueRenderer final : public ValueRenderer {
       nested.push_back(std::move(n));
     }
     auto renderer = tr_->GetMessageValueRenderer(::Envelope::descriptor());
-    TEXTUAL_ASSIGN(parsed, renderer->Parse(context, nested));
+    VYROP_ASSIGN(parsed, renderer->Parse(context, nested));
     ::Envelope envelope;
     VYROP_TRY(coerceToMessage(*parsed.message(), envelope));
 
@@ -265,7 +244,7 @@ class txValueRenderer final : public ValueRenderer {
     fee->set_payer(envelope.fee_payer());
     fee->set_granter(envelope.fee_granter());
 
-    TEXTUAL_ASSIGN(signers, Signers(body, auth_info));
+    VYROP_ASSIGN(signers, Signers(body, auth_info));
     const std::string own = SignerIdentity(envelope.address());
     int other = 0;
     for (const std::string& signer : signers) {
@@ -284,8 +263,10 @@ class txValueRenderer final : public ValueRenderer {
     }
 
     auto data = std::make_shared<::TextualData>();
-    data->set_body_bytes(Deterministic(body));
-    data->set_auth_info_bytes(Deterministic(auth_info));
+    VYROP_ASSIGN(body_bytes, consensus::libs::protoio::MarshalDeterministic(body));
+    VYROP_ASSIGN(auth_info_bytes, consensus::libs::protoio::MarshalDeterministic(auth_info));
+    data->set_body_bytes(platform::ToString(body_bytes));
+    data->set_auth_info_bytes(platform::ToString(auth_info_bytes));
     ::SignerData* signer_data = data->mutable_signer_data();
     signer_data->set_address(envelope.address());
     signer_data->set_chain_id(envelope.chain_id());
@@ -387,7 +368,7 @@ Result<std::vector<Screen>> SignModeHandler::Screens(const CallContext& context,
 
 Result<Bytes> SignModeHandler::GetSignBytes(const CallContext& context, const signmode::SignerData& signer,
                                             const signmode::TxData& tx) const {
-  TEXTUAL_ASSIGN(screens, Screens(context, signer, tx));
+  VYROP_ASSIGN(screens, Screens(context, signer, tx));
   return EncodeScreens(screens);
 }
 

@@ -14,18 +14,6 @@
 #include "sdk/x/tx/signing/textual/handler.h"
 #include "sdk/x/tx/signing/textual/numbers.h"
 
-// The value of a Result into a new variable, or its failure passed up.
-#define TEXTUAL_ASSIGN(name, expr)             \
-  auto name##_result = (expr);                 \
-  if (!name##_result) return name##_result.error(); \
-  auto name = std::move(*name##_result)
-// The value of a Result into an existing variable, or its failure passed up.
-#define TEXTUAL_ASSIGN_TO(target, expr)             \
-  do {                                              \
-    auto textual_result_ = (expr);                  \
-    if (!textual_result_) return textual_result_.error(); \
-    target = std::move(*textual_result_);           \
-  } while (0)
 
 namespace sdk::x::tx::signing::textual {
 
@@ -145,17 +133,17 @@ Result<std::vector<Screen>> messageValueRenderer::Format(const CallContext& cont
   screens.front().Content = Header();
   for (const FieldDescriptor* fd : fds_) {
     if (!IsSet(*message, fd)) continue;
-    TEXTUAL_ASSIGN(renderer, tr_->GetFieldValueRenderer(fd));
+    VYROP_ASSIGN(renderer, tr_->GetFieldValueRenderer(fd));
     const Value field_value = FieldValue(*message, fd);
     std::vector<Screen> sub;
     if (fd->is_repeated()) {
       if (const auto* repeated = dynamic_cast<const RepeatedValueRenderer*>(renderer.get())) {
-        TEXTUAL_ASSIGN_TO(sub, repeated->FormatRepeated(context, field_value));
+        VYROP_ASSIGN_TO(sub, repeated->FormatRepeated(context, field_value));
       } else {
-        TEXTUAL_ASSIGN_TO(sub, FormatRepeated(context, fd, *renderer, field_value));
+        VYROP_ASSIGN_TO(sub, FormatRepeated(context, fd, *renderer, field_value));
       }
     } else {
-      TEXTUAL_ASSIGN_TO(sub, renderer->Format(context, field_value));
+      VYROP_ASSIGN_TO(sub, renderer->Format(context, field_value));
     }
     if (sub.empty()) return Error(fmt::format("empty rendering for field {}", fd->name()));
     const std::string title = SentenceCase(fd->name());
@@ -174,7 +162,7 @@ Result<std::vector<Screen>> messageValueRenderer::FormatRepeated(const CallConte
   std::vector<Screen> screens(1);
   screens.front().Content = fmt::format("{} {}", list->size(), ElementName(fd));
   for (size_t i = 0; i < list->size(); ++i) {
-    TEXTUAL_ASSIGN(sub, renderer.Format(context, (*list)[i]));
+    VYROP_ASSIGN(sub, renderer.Format(context, (*list)[i]));
     if (sub.empty()) return Error("empty rendering");
     const std::string title = fmt::format("{} ({}/{})", name, i + 1, list->size());
     Nest(sub, &title);
@@ -195,13 +183,13 @@ Result<Value> messageValueRenderer::Parse(const CallContext& context, std::span<
   if (screens.front().Indent != 0) {
     return Error(fmt::format("bad message indentation: want 0, got {}", screens.front().Indent));
   }
-  TEXTUAL_ASSIGN(prototype, GlobalTypes()->FindMessageByName(msgDesc_->full_name()));
+  VYROP_ASSIGN(prototype, GlobalTypes()->FindMessageByName(msgDesc_->full_name()));
   std::shared_ptr<Message> message(prototype->New());
 
   size_t idx = 1;
   for (const FieldDescriptor* fd : fds_) {
     if (idx >= screens.size()) break;
-    TEXTUAL_ASSIGN(renderer, tr_->GetFieldValueRenderer(fd));
+    VYROP_ASSIGN(renderer, tr_->GetFieldValueRenderer(fd));
     if (screens[idx].Indent != 1) {
       return Error(fmt::format("bad message indentation: want 1, got {}", screens[idx].Indent));
     }
@@ -218,7 +206,7 @@ Result<Value> messageValueRenderer::Parse(const CallContext& context, std::span<
       }
       VYROP_TRY(SetFieldValue(*message, fd, Value::ListOf(std::move(list))));
     } else {
-      TEXTUAL_ASSIGN(field_value, renderer->Parse(context, group));
+      VYROP_ASSIGN(field_value, renderer->Parse(context, group));
       VYROP_TRY(SetFieldValue(*message, fd, field_value));
     }
   }
@@ -244,7 +232,7 @@ Result<void> messageValueRenderer::ParseRepeated(const CallContext& context, con
     idx += element.size();
     const std::string prefix = fmt::format("{} ({}/{}): ", *name, j, *count);
     if (element.front().Content.starts_with(prefix)) element.front().Content.erase(0, prefix.size());
-    TEXTUAL_ASSIGN(value, renderer.Parse(context, element));
+    VYROP_ASSIGN(value, renderer.Parse(context, element));
     list.push_back(std::move(value));
   }
   return Ok();
@@ -259,7 +247,7 @@ Result<std::vector<Screen>> anyValueRenderer::Format(const CallContext& context,
   if (message == nullptr) return Error(fmt::format("expected google.protobuf.Any, got {}", value.TypeName()));
   google::protobuf::Any any;
   VYROP_TRY(coerceToMessage(*message, any));
-  TEXTUAL_ASSIGN(prototype, FindPrototype(*tr_, any.type_url(), [&](std::string_view, const Error& cause) {
+  VYROP_ASSIGN(prototype, FindPrototype(*tr_, any.type_url(), [&](std::string_view, const Error& cause) {
                  return Error::Wrap(cause, fmt::format("protoFiles does not have descriptor {}", any.type_url()));
                }));
   std::shared_ptr<Message> inner(prototype->New());
@@ -267,7 +255,7 @@ Result<std::vector<Screen>> anyValueRenderer::Format(const CallContext& context,
     return Error(fmt::format("failed to unmarshal {}: proto: cannot parse invalid wire-format data", any.type_url()));
   }
   auto renderer = tr_->GetMessageValueRenderer(inner->GetDescriptor());
-  TEXTUAL_ASSIGN(sub, renderer->Format(context, Value::Message(inner)));
+  VYROP_ASSIGN(sub, renderer->Format(context, Value::Message(inner)));
   std::vector<Screen> screens(1);
   screens.front().Content = any.type_url();
   if (dynamic_cast<const messageValueRenderer*>(renderer.get()) != nullptr) {
@@ -289,7 +277,7 @@ Result<Value> anyValueRenderer::Parse(const CallContext& context, std::span<cons
   if (screens.front().Indent != 0) {
     return Error(fmt::format("bad indentation: want 0, got {}", screens.front().Indent));
   }
-  TEXTUAL_ASSIGN(prototype, FindPrototype(*tr_, screens.front().Content, [](std::string_view name, const Error& cause) {
+  VYROP_ASSIGN(prototype, FindPrototype(*tr_, screens.front().Content, [](std::string_view name, const Error& cause) {
                  return Error::Wrap(cause, fmt::format("textual protoFiles does not have descriptor {}", name));
                }));
   std::vector<Screen> sub;
@@ -306,7 +294,7 @@ Result<Value> anyValueRenderer::Parse(const CallContext& context, std::span<cons
     header.Content = fmt::format("{} object", desc->name());
     sub.insert(sub.begin(), std::move(header));
   }
-  TEXTUAL_ASSIGN(value, renderer->Parse(context, sub));
+  VYROP_ASSIGN(value, renderer->Parse(context, sub));
   const Message* inner = value.message();
   if (inner == nullptr) return Error(fmt::format("expected a message, got {}", value.TypeName()));
   auto any = std::make_shared<google::protobuf::Any>();
