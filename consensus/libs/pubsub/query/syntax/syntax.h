@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "consensus/libs/pubsub/query/syntax/number.h"
+#include "consensus/proto/canonical.h"
 #include "platform/result.h"
 #include "platform/rfc3339.h"
 
@@ -40,7 +41,7 @@ enum class Token : uint8_t {
 std::string_view Label(Token token);
 
 // The time of an argument that holds none: 0001-01-01T00:00:00Z.
-inline constexpr platform::Instant kZeroTime{-62135596800, 0};
+inline constexpr platform::Instant kZeroTime{consensus::proto::kMinTimestampSeconds, 0};
 
 // An RFC 3339 date and time; the parse error is returned unchanged.
 platform::Result<platform::Instant> ParseTime(std::string_view text);
