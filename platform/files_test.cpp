@@ -1,13 +1,11 @@
 #include "platform/files.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +20,7 @@
 namespace platform {
 namespace {
 
+using tests::support::AsUserOtherThanRoot;
 using tests::support::TempDir;
 using tests::support::ReadFile;
 
@@ -156,42 +155,6 @@ TEST(JoinPath, JoinsNonEmptyElementsAndCleans) {
   EXPECT_EQ(JoinPath({"a/b", "../c"}), "a/c");
   EXPECT_EQ(JoinPath({"a", ".."}), ".");
   EXPECT_EQ(JoinPath({"..", "x"}), "../x");
-}
-
-// Runs `body` as a user other than root, whom permission checks bind: in a child process switched to
-// "nobody" when the test runs as root, else directly. What `body` returns comes back; nothing when no
-// such user is to be had.
-std::optional<std::string> AsUserOtherThanRoot(const std::function<std::string()>& body, uid_t* uid = nullptr,
-                                               gid_t* gid = nullptr) {
-  if (::geteuid() != 0) {
-    if (uid) *uid = ::geteuid();
-    if (gid) *gid = ::getegid();
-    return body ? body() : "";
-  }
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == 0) return std::nullopt;
-  if (uid) *uid = nobody->pw_uid;
-  if (gid) *gid = nobody->pw_gid;
-  if (!body) return "";
-  int report[2];
-  if (::pipe(report) != 0) return std::nullopt;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(report[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(1);
-    const std::string result = body();
-    const bool sent = ::write(report[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(report[1]);
-  std::string result;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return result;
 }
 
 template <class T>

@@ -1,11 +1,9 @@
 #include "consensus/libs/tempfile/tempfile.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,27 +104,18 @@ TEST_F(TempDir, WritesIntoADirectoryItMayWriteButNotRead) {
   // Permission checks bind everyone but root: as root, the write runs in a child switched to nobody.
   const std::string drop = Path("drop");
   ASSERT_TRUE(fs::create_directory(drop));
-  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-  if (::geteuid() == 0 && (nobody == nullptr || nobody->pw_uid == 0)) GTEST_SKIP() << "no user other than root here";
-  const uid_t uid = nobody ? nobody->pw_uid : ::geteuid();
-  const gid_t gid = nobody ? nobody->pw_gid : ::getegid();
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (!tests::support::AsUserOtherThanRoot(nullptr, &uid, &gid)) GTEST_SKIP() << "no user other than root here";
   ASSERT_EQ(::chown(dir_.path().c_str(), uid, gid), 0);
   ASSERT_EQ(::chown(drop.c_str(), uid, gid), 0);
   ASSERT_EQ(::chmod(drop.c_str(), 0300), 0);
-  const auto write = [&] { return WriteFileAtomic(drop + "/key.json", platform::AsBytes("new"), 0600); };
-  if (nobody == nullptr) {
-    auto written = write();
-    EXPECT_TRUE(written.has_value()) << written.error().text();
-  } else {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-      ::_exit(write().has_value() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  }
+  const auto error = tests::support::AsUserOtherThanRoot([&] {
+    auto written = WriteFileAtomic(drop + "/key.json", platform::AsBytes("new"), 0600);
+    return written ? std::string() : written.error().text();
+  });
+  ASSERT_TRUE(error.has_value()) << "the write as another user did not run to its end";
+  EXPECT_EQ(*error, "");
   ASSERT_EQ(::chmod(drop.c_str(), 0700), 0);
   EXPECT_EQ(Read("drop/key.json"), "new");
   std::vector<std::string> names;
