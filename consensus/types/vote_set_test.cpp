@@ -357,6 +357,41 @@ TEST(VoteSet, RefusedVotesLeaveTheSetAlone) {
   EXPECT_TRUE(extended.AddVote(&nil_vote).added);
 }
 
+TEST(VoteSet, BlockIDThatSkippedItsCheckStopsAtTheSignBytes) {
+  // AddVote expects checked votes; a block ID that would fail its check stops the program as the sign
+  // bytes of its protobuf form do.
+  const auto validators = AcceptingSet({1});
+  const auto stops = [&](BlockID block_id) {
+    Vote vote;
+    vote.type = kPrevote;
+    vote.height = kHeight;
+    vote.round = kRound;
+    vote.block_id = std::move(block_id);
+    vote.validator_address = validators.Validators()[0]->address;
+    vote.signature = platform::Bytes(8, 1);
+    VoteSet set = NewVoteSet(kChainID, kHeight, kRound, kPrevote, validators);
+    std::string message;
+    try {
+      (void)set.AddVote(&vote);
+    } catch (const platform::ProgramStop& stop) {
+      message = stop.message;
+    }
+    std::string expected;
+    try {
+      (void)VoteSignBytes(kChainID, vote.ToProto());
+    } catch (const platform::ProgramStop& stop) {
+      expected = stop.message;
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(message, expected);
+    return message;
+  };
+  EXPECT_EQ(stops(BlockID{HexBytes(platform::Bytes(20, 1)), PartSetHeader{1, HexBytes(platform::Bytes(32, 2))}}),
+            "wrong Hash");
+  EXPECT_EQ(stops(BlockID{HexBytes(platform::Bytes(20, 1)), PartSetHeader{1, HexBytes(platform::Bytes(5, 2))}}),
+            "wrong Hash: expected size to be 32 bytes, got 5 bytes");
+}
+
 TEST(VoteSet, HybridKeyShowsAsHexadecimalInFailures) {
   auto secret = crypto::hybrid::GenerateKey();
   ASSERT_TRUE(secret.has_value());
