@@ -57,7 +57,8 @@ class AcceptingKey final : public consensus::crypto::PubKey {
 
 BlockID Block() {
   using consensus::libs::bytes::HexBytes;
-  return BlockID{HexBytes(platform::Bytes(32, 0xb1)), consensus::types::PartSetHeader{3, HexBytes(platform::Bytes(32, 0xc2))}};
+  return BlockID{HexBytes(platform::Bytes(32, 0xb1)),
+                 consensus::types::PartSetHeader{3, HexBytes(platform::Bytes(32, 0xc2))}};
 }
 
 // A set of `validators` with equal power, and one precommit for the block from each.
@@ -233,7 +234,8 @@ int main(int argc, char** argv) {
     const double ratio = large / small;
     std::cout << fmt::format("AddVote with a key that accepts every signature: {:.2f} us a vote at {} validators, "
                              "{:.2f} us at {}; ratio {:.2f}x (target <= 1.50x){}",
-                             large * 1e6, kLargeSet, small * 1e6, kSmallSet, ratio, ratio <= 1.5 ? "" : "  ABOVE TARGET")
+                             large * 1e6, kLargeSet, small * 1e6, kSmallSet, ratio,
+                             ratio <= 1.5 ? "" : "  ABOVE TARGET")
               << std::endl;
   } else {
     std::cout << "AddVote with a key that accepts every signature: not measured" << std::endl;

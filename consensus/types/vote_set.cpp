@@ -214,7 +214,9 @@ struct VoteSet::State {
     const auto i = static_cast<size_t>(vote->validator_index);
     std::shared_ptr<const Vote> conflicting;
     if (auto& slot = votes[i]; slot.vote) {
-      if (slot.vote->block_id.Equals(vote->block_id)) platform::fatal("addVerifiedVote does not expect duplicate votes");
+      if (slot.vote->block_id.Equals(vote->block_id)) {
+        platform::fatal("addVerifiedVote does not expect duplicate votes");
+      }
       conflicting = slot.vote;
       // A vote for the majority takes the validator's place; its power is counted already.
       if (maj23 && maj23_key == block_key) slot = Slot{vote, block_key};
@@ -338,8 +340,9 @@ AddVoteResult VoteSet::AddVote(const Vote* vote) {
           fmt::format("failed to verify vote with ChainID {} and PubKey {}", s.chain_id, PubKeyText(&key))));
     }
     if (!vote->extension.empty() || !vote->extension_signature.empty()) {
-      return refuse(platform::Error(fmt::format("unexpected vote extension data present in vote; ext_len {}, sig_len {}",
-                                                vote->extension.size(), vote->extension_signature.size())));
+      return refuse(platform::Error(
+          fmt::format("unexpected vote extension data present in vote; ext_len {}, sig_len {}", vote->extension.size(),
+                      vote->extension_signature.size())));
     }
   }
 
@@ -391,7 +394,8 @@ std::shared_ptr<const Vote> VoteSet::GetByIndex(int32_t index) const {
   if (!state_) return nullptr;
   std::lock_guard lock(state_->mutex);
   if (index < 0 || static_cast<size_t>(index) >= state_->votes.size()) {
-    platform::fatal(fmt::format("GetByIndex: validator index {} outside a vote set of {}", index, state_->votes.size()));
+    platform::fatal(
+        fmt::format("GetByIndex: validator index {} outside a vote set of {}", index, state_->votes.size()));
   }
   return state_->votes[static_cast<size_t>(index)].vote;
 }

@@ -120,7 +120,9 @@ TEST(ConcurrentVoteSet, VotesClaimsAndReadersTogether) {
     EXPECT_TRUE(majority.Equals(block_a));
     for (const auto& vote : set.List()) EXPECT_TRUE(vote.block_id.Equals(block_a));
     const auto commit = set.MakeExtendedCommit(ABCIParams{});
-    for (const auto& entry : commit.extended_signatures) EXPECT_EQ(entry.commit_sig.block_id_flag, BlockIDFlag::kCommit);
+    for (const auto& entry : commit.extended_signatures) {
+      EXPECT_EQ(entry.commit_sig.block_id_flag, BlockIDFlag::kCommit);
+    }
   }
 }
 

@@ -659,7 +659,8 @@ TEST(VoteSet, MakeExtendedCommitStops) {
   EXPECT_PROGRAM_STOP(precommits.MakeExtendedCommit(ABCIParams{kHeight}),
                       "problem with vote extension data when making extended commit of height 7; vote extension "
                       "signature is missing; validator addr " +
-                          signers.At(0).address.String() + ", timestamp " + time::DefaultText(entry.commit_sig.timestamp));
+                          signers.At(0).address.String() + ", timestamp " +
+                          time::DefaultText(entry.commit_sig.timestamp));
 }
 
 TEST(CommitToVoteSet, RebuildsTheSetOfTheCommit) {
