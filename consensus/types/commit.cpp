@@ -249,7 +249,7 @@ Vote Commit::GetVote(int32_t validator_index) const {
 }
 
 platform::Bytes Commit::VoteSignBytes(std::string_view chain_id, int32_t validator_index) const {
-  return types::VoteSignBytes(chain_id, GetVote(validator_index).ToProto());
+  return types::VoteSignBytes(chain_id, GetVote(validator_index));
 }
 
 platform::Result<void> Commit::ValidateBasic() const {

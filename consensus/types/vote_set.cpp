@@ -97,56 +97,6 @@ std::string PeerClaimsText(const std::map<P2PID, BlockID>& claims) {
   return out + "]";
 }
 
-// The sign bytes of the vote and of its extension, as VoteSignBytes and VoteExtensionSignBytes make them
-// from the vote's protobuf form, but built straight from the record: on the path every vote takes, that
-// form would be a copy of the whole vote, signatures included, made only to be read back.
-template <typename M>
-platform::Bytes Framed(const M& canonical) {
-  auto framed = libs::protoio::MarshalDelimited(canonical);
-  if (!framed) platform::fatal(framed.error().text());
-  return std::move(*framed);
-}
-
-platform::Bytes SignBytes(std::string_view chain_id, const Vote& vote) {
-  proto::CanonicalVote canonical;
-  canonical.type = vote.type;
-  canonical.height = vote.height;
-  canonical.round = vote.round;
-  // The same stops, in the same order, as for a block ID that fails its checks on the way through the
-  // protobuf form.
-  if (auto checked = vote.block_id.part_set_header.ValidateBasic(); !checked) platform::fatal(checked.error().text());
-  if (auto checked = vote.block_id.ValidateBasic(); !checked) platform::fatal(checked.error().text());
-  if (!vote.block_id.IsZero()) {
-    canonical.block_id = proto::CanonicalBlockID{
-        vote.block_id.hash.Bytes(), {vote.block_id.part_set_header.total, vote.block_id.part_set_header.hash.Bytes()}};
-  }
-  canonical.timestamp = vote.timestamp;
-  canonical.chain_id = std::string(chain_id);
-  return Framed(canonical);
-}
-
-platform::Bytes ExtensionSignBytes(std::string_view chain_id, const Vote& vote) {
-  proto::CanonicalVoteExtension canonical;
-  canonical.extension = vote.extension;
-  canonical.height = vote.height;
-  canonical.round = vote.round;
-  canonical.chain_id = std::string(chain_id);
-  return Framed(canonical);
-}
-
-// Vote::Verify, and with `extension` Vote::VerifyVoteAndExtension, over the bytes above.
-platform::Result<void> VerifyVote(const Vote& vote, std::string_view chain_id, const crypto::PubKey& key,
-                                  bool extension) {
-  if (key.Address() != vote.validator_address) return ErrVoteInvalidValidatorAddress();
-  if (!key.VerifySignature(SignBytes(chain_id, vote), vote.signature)) return ErrVoteInvalidSignature();
-  if (!extension || !vote.IsNonNilPrecommit()) return platform::Ok();
-  if (vote.extension_signature.empty()) return platform::Error("expected vote extension signature");
-  if (!key.VerifySignature(ExtensionSignBytes(chain_id, vote), vote.extension_signature)) {
-    return ErrVoteInvalidSignature();
-  }
-  return platform::Ok();
-}
-
 // The JSON form of a vote set.
 struct VoteSetJSON {
   std::vector<std::string> votes;
@@ -328,13 +278,13 @@ AddVoteResult VoteSet::AddVote(const Vote* vote) {
 
   const crypto::PubKey& key = *validator.pub_key;
   if (s.extensions_enabled) {
-    if (auto verified = VerifyVote(*vote, s.chain_id, key, true); !verified) {
+    if (auto verified = vote->VerifyVoteAndExtension(s.chain_id, key); !verified) {
       return refuse(platform::Error::Wrap(
           verified.error(), fmt::format("failed to verify extended vote with ChainID {} and PubKey {}", s.chain_id,
                                         PubKeyText(&key))));
     }
   } else {
-    if (auto verified = VerifyVote(*vote, s.chain_id, key, false); !verified) {
+    if (auto verified = vote->Verify(s.chain_id, key); !verified) {
       return refuse(platform::Error::Wrap(
           verified.error(),
           fmt::format("failed to verify vote with ChainID {} and PubKey {}", s.chain_id, PubKeyText(&key))));
