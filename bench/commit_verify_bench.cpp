@@ -273,8 +273,8 @@ int main(int argc, char** argv) {
   const auto& ed = Lows()["ed25519/100"];
   if (ed.commit > 0 && ed.each > 0) {
     const double r = ed.commit / ed.each;
-    std::cout << fmt::format("VerifyCommit of 100 ed25519 precommits: {:.0f} us; / the batch verifier alone ({:.0f} us):"
-                             " {:.3f}x (target <= 1.10x){}\n",
+    std::cout << fmt::format("VerifyCommit of 100 ed25519 precommits: {:.0f} us; / the batch verifier alone"
+                             " ({:.0f} us): {:.3f}x (target <= 1.10x){}\n",
                              ed.commit * 1e6, ed.each * 1e6, r, verdict(r, 1.10));
   } else {
     measured = false;
