@@ -10,8 +10,9 @@ namespace sdk::types {
 // The default rule: a letter, then 2 to 127 letters, digits or any of / : . _ -
 std::string DefaultCoinDenomRegex();
 
-// Compiles the rule that `pattern` gives, anchored at both ends, as the one ValidateDenom uses.
-// Called once at start-up; a pattern that does not compile stops the program.
+// Makes the rule that `pattern` gives, anchored at both ends, the one ValidateDenom uses: the default
+// pattern is matched by hand, any other compiled. Called once at start-up; a pattern that does not compile
+// stops the program.
 void SetCoinDenomRegex(std::string (*pattern)());
 
 // None, or "invalid denom: %s" when `denom` does not match the rule.
