@@ -19,6 +19,7 @@
 #include "platform/mldsa65.h"
 #include "security/hybrid/keys.h"
 #include "security/hybrid/signature.h"
+#include "security/startup.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ BENCHMARK(SodiumEd25519Verify)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  security::hybrid::CompileChainIdRule();
+  security::startup();
   if (sodium_init() < 0) {
     std::cout << "libsodium failed to initialise" << std::endl;
     return 1;

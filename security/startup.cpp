@@ -1,12 +1,8 @@
 #include "security/startup.h"
 
-#include "security/hybrid/keys.h"
-
 namespace security {
 
-void startup() {
-  static const bool done = (hybrid::CompileChainIdRule(), true);
-  (void)done;
-}
+// The layer has no process-wide table at present: the chain-identifier rule is matched without one.
+void startup() {}
 
 }  // namespace security

@@ -3,7 +3,7 @@
 
 namespace security {
 
-// Compiles the hybrid keys' chain-identifier rule. A failing step stops the program; calling it again does nothing.
+// The security layer's tables, none at present. A failing step stops the program; calling it again does nothing.
 void startup();
 
 }  // namespace security

@@ -1,8 +1,6 @@
 #include "security/hybrid/keys.h"
 
-#include <re2/re2.h>
-
-#include <memory>
+#include <algorithm>
 
 #include "platform/error.h"
 #include "platform/sha256.h"
@@ -22,26 +20,18 @@ constexpr SignaturePurpose kSelfTestPurpose = kPurposeKeyRotation;
 constexpr std::string_view kSelfTestMessage = "vyrop envelope self-test";
 static_assert(kSelfTestChainId.size() == 15 && kSelfTestMessage.size() == 24);
 
-std::unique_ptr<const RE2>& ChainIdRule() {
-  static std::unique_ptr<const RE2> rule;
-  return rule;
-}
+bool IsAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
-void CompileChainIdRule() {
-  RE2::Options options;
-  options.set_log_errors(false);  // a failure is reported once, by the stop below
-  options.set_encoding(RE2::Options::EncodingLatin1);  // bytes as they are: only ASCII can match
-  auto rule = std::make_unique<const RE2>("^[A-Za-z0-9][A-Za-z0-9_-]{2,49}$", options);
-  if (!rule->ok()) platform::fatal("invalid chain identifier pattern: " + rule->error());
-  ChainIdRule() = std::move(rule);
-}
-
+// Matched by hand rather than by a compiled pattern, whose bounded repetition every run would pay for at
+// start-up; the tests hold it to the pattern ^[A-Za-z0-9][A-Za-z0-9_-]{2,49}$ over bytes.
 bool ValidChainId(std::string_view chain_id) {
-  const auto& rule = ChainIdRule();
-  if (!rule) platform::fatal("chain identifier rule used before start-up");
-  return RE2::FullMatch(re2::StringPiece(chain_id.data(), chain_id.size()), *rule);
+  if (chain_id.size() < 3 || chain_id.size() > 50 || !IsAlphanumeric(chain_id[0])) return false;
+  for (const char c : chain_id.substr(1)) {
+    if (!IsAlphanumeric(c) && c != '_' && c != '-') return false;
+  }
+  return true;
 }
 
 Result<platform::Bytes> PublicKey::Bytes() const {

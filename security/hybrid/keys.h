@@ -66,9 +66,6 @@ platform::Result<PrivateKey> ParsePrivate(platform::ByteView envelope);
 // Parses a 1985-byte public key; the Ed25519 half is taken as it is, without checking the point.
 platform::Result<PublicKey> ParsePublicKey(platform::ByteView encoded);
 
-// Compiles the chain-identifier rule; called once at start-up, stops the program if it cannot.
-void CompileChainIdRule();
-
 // Whether `chain_id` satisfies the rule: 3 to 50 ASCII letters, digits, '_' and '-', the first a letter or
 // digit.
 bool ValidChainId(std::string_view chain_id);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
+#include <re2/re2.h>
 
+#include <random>
 #include <string>
 
 #include "security/hybrid/signature.h"
@@ -190,6 +192,39 @@ TEST(HybridKeys, ChainIdRule) {
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ValidChainId(c.id), c.ok) << c.id;
+}
+
+// The rule is matched by hand: it must accept exactly what the pattern accepts over bytes.
+TEST(HybridKeys, ChainIdRuleAgainstRe2) {
+  RE2::Options options;
+  options.set_encoding(RE2::Options::EncodingLatin1);
+  const RE2 pattern("^[A-Za-z0-9][A-Za-z0-9_-]{2,49}$", options);
+  ASSERT_TRUE(pattern.ok());
+  const auto expect_same = [&](const std::string& id) {
+    EXPECT_EQ(ValidChainId(id), RE2::FullMatch(id, pattern)) << ::testing::PrintToString(id);
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    expect_same(std::string(1, c) + "bc");
+    expect_same(std::string("a") + c + "c");
+    expect_same(std::string("ab") + c);
+  }
+  for (size_t n : {0, 1, 2, 3, 4, 49, 50, 51, 52, 100}) {
+    expect_same(std::string(n, '7'));
+    expect_same(n == 0 ? "" : "Z" + std::string(n - 1, '_'));
+  }
+  expect_same("abc\n");
+  // Random texts, mostly of the admitted characters and around the length bounds.
+  const std::string alphabet = std::string("azAZ09_-mM5.:@[`{/ \x7f\x80\xc3\xa9\xff\n") + '\0';
+  std::mt19937 random(23);
+  for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+    const size_t length = random() % 2 ? random() % 8 : 45 + random() % 10;
+    std::string id;
+    for (size_t j = 0; j < length; ++j) {
+      id += random() % 4 ? alphabet[random() % 11] : alphabet[random() % alphabet.size()];
+    }
+    expect_same(id);
+  }
 }
 
 }  // namespace
