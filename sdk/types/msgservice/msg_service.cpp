@@ -1,8 +1,8 @@
 #include "sdk/types/msgservice/msg_service.h"
 
 #include <fmt/format.h>
-#include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/descriptor_database.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 
 #include "sdk/codec/types/interface.h"
 #include "sdk/types/tx/records/interfaces.h"
@@ -12,17 +12,7 @@ namespace {
 
 using google::protobuf::DescriptorPool;
 using google::protobuf::FileDescriptor;
-using google::protobuf::FileDescriptorProto;
 using google::protobuf::Message;
-
-class CollectErrors final : public DescriptorPool::ErrorCollector {
- public:
-  void AddError(const std::string& filename, const std::string& element, const Message*, ErrorLocation,
-                const std::string& message) override {
-    if (text.empty()) text = fmt::format("{}: {}: {}", filename, element, message);
-  }
-  std::string text;
-};
 
 // A compiled message type by full name, as an empty prototype.
 const Message& CompiledType(const std::string& full_name, const std::string& service) {
@@ -46,18 +36,13 @@ void RegisterMsgServiceDesc(codec::types::InterfaceRegistry& registry, const Ser
   // The metadata names the schema file.
   if (!sd.Metadata) platform::fatal(fmt::format("metadata of MsgService {} is not a proto file path", sd.ServiceName));
 
-  // The descriptor the generated code registered for that path, decoded as it was registered.
-  FileDescriptorProto proto;
-  if (!DescriptorPool::internal_generated_database()->FindFileByName(*sd.Metadata, &proto)) {
+  // The file the generated code registered for that path. Taken from the generated pool, which has
+  // usually built it already for the messages' own descriptors; a private pool would decode and build it
+  // again on every registration.
+  const FileDescriptor* file = DescriptorPool::generated_pool()->FindFileByName(*sd.Metadata);
+  if (file == nullptr) {
     platform::fatal(fmt::format("error unzipping file description for MsgService {}", sd.ServiceName));
   }
-
-  // Built on its own; its imports are not looked up.
-  DescriptorPool pool;
-  pool.AllowUnknownDependencies();
-  CollectErrors errors;
-  const FileDescriptor* file = pool.BuildFileCollectingErrors(proto, &errors);
-  if (file == nullptr) platform::fatal(errors.text);
 
   // The service by its short name.
   const size_t dot = sd.ServiceName.rfind('.');
