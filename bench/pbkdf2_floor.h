@@ -15,13 +15,16 @@ namespace bench {
 // The passphrase every vault benchmark uses.
 inline constexpr std::string_view kPassphrase = "bench passphrase of some length";
 
-inline void Pbkdf2Floor(benchmark::State& state) {
+// One derivation of a vault key.
+inline void DeriveFloorKey() {
   const std::array<uint8_t, 16> salt = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   std::array<uint8_t, 32> key;
-  for (auto _ : state) {
-    platform::Pbkdf2HmacSha256(platform::AsBytes(kPassphrase), salt, vyrop::kVaultIterations, key);
-    benchmark::DoNotOptimize(key);
-  }
+  platform::Pbkdf2HmacSha256(platform::AsBytes(kPassphrase), salt, vyrop::kVaultIterations, key);
+  benchmark::DoNotOptimize(key);
+}
+
+inline void Pbkdf2Floor(benchmark::State& state) {
+  for (auto _ : state) DeriveFloorKey();
 }
 
 }  // namespace bench

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,7 +17,6 @@
 
 #include <fmt/format.h>
 
-#include "bench/best_reporter.h"
 #include "bench/pbkdf2_floor.h"
 #include "operator/vault.h"
 
@@ -74,43 +75,92 @@ Setup& Shared() {
   return setup;
 }
 
-void PrepareProcess(benchmark::State& state) {
+// One floor derivation in this process and one prepare process, in turns, so that both meet the same load
+// of a shared machine; each pair's ratio is kept. Both in CPU time: the floor's as this thread used it, the
+// process's as the kernel reported it for the child (from its start to its exit, start-up included).
+struct Pair {
+  double floor;
+  double prepare;
+};
+
+std::vector<Pair>& Pairs() {
+  static std::vector<Pair> pairs;
+  return pairs;
+}
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double FloorOnce() {
+  const double start = ThreadCpuSeconds();
+  bench::DeriveFloorKey();
+  return ThreadCpuSeconds() - start;
+}
+
+void PrepareAgainstFloor(benchmark::State& state) {
   Setup& setup = Shared();
+  // Once unmeasured: the first run reads the program and the vault into the page cache.
+  FloorOnce();
+  if (Spawn("prepare", setup.request, setup.answer) != 0) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  bool floor_first = true;
   for (auto _ : state) {
+    Pair pair{};
     double cpu = 0;
-    if (Spawn("prepare", setup.request, setup.answer, &cpu) != 0) {
+    if (floor_first) pair.floor = FloorOnce();
+    const int status = Spawn("prepare", setup.request, setup.answer, &cpu);
+    if (!floor_first) pair.floor = FloorOnce();
+    if (status != 0) {
       state.SkipWithError("prepare failed");
       return;
     }
-    state.SetIterationTime(cpu);
+    pair.prepare = cpu;
+    floor_first = !floor_first;
+    Pairs().push_back(pair);
+    state.SetIterationTime(pair.floor + pair.prepare);
   }
 }
 
-// Both in CPU time, so that other work on the machine does not count against the process.
-BENCHMARK(bench::Pbkdf2Floor)->Name("Pbkdf2Floor")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(PrepareProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->UseManualTime();
+BENCHMARK(PrepareAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(41)->UseManualTime();
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // The floor in CPU time; the process in the CPU time it reported for itself.
-  bench::BestReporter reporter([](const bench::BestReporter::Run& run) {
-    return run.run_name.function_name == "PrepareProcess" ? bench::BestReporter::RealSecondsPerIteration(run)
-                                                          : bench::BestReporter::CpuSecondsPerIteration(run);
-  });
+  benchmark::ConsoleReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double floor = reporter.Best("Pbkdf2Floor");
-  const double prepare = reporter.Best("PrepareProcess");
-  if (floor <= 0 || prepare <= 0) {
+  const std::vector<Pair>& pairs = Pairs();
+  if (pairs.empty()) {
     std::cout << "prepare process / pbkdf2 floor: not measured" << std::endl;
     return 1;
   }
-  const double ratio = prepare / floor;
-  std::cout << fmt::format("pbkdf2 floor (600000 iterations): {:.1f} ms; whole prepare process: {:.1f} ms (CPU time)\n",
-                           floor * 1e3, prepare * 1e3)
-            << fmt::format("prepare process / pbkdf2 floor: {:.2f}x (target <= 1.05x){}", ratio,
+  std::vector<double> floors, prepares, ratios;
+  for (const Pair& pair : pairs) {
+    floors.push_back(pair.floor);
+    prepares.push_back(pair.prepare);
+    ratios.push_back(pair.prepare / pair.floor);
+  }
+  // The median of the pairs' ratios is the figure: a load that comes and goes moves both halves of a pair.
+  const double ratio = Median(ratios);
+  std::cout << fmt::format("pbkdf2 floor (600000 iterations): median {:.1f} ms, least {:.1f} ms; "
+                           "whole prepare process: median {:.1f} ms, least {:.1f} ms (CPU time, {} pairs)\n",
+                           Median(floors) * 1e3, Least(floors) * 1e3, Median(prepares) * 1e3, Least(prepares) * 1e3,
+                           pairs.size())
+            << fmt::format("least prepare / least floor: {:.3f}x\n", Least(prepares) / Least(floors))
+            << fmt::format("prepare process / pbkdf2 floor (median of pairs): {:.3f}x (target <= 1.05x){}", ratio,
                            ratio <= 1.05 ? "" : "  ABOVE TARGET")
             << std::endl;
   return 0;
