@@ -1,6 +1,7 @@
 // The whole prepare process against its floor, the bare 600000-iteration key derivation of the vault.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -100,7 +101,19 @@ double FloorOnce() {
   return ThreadCpuSeconds() - start;
 }
 
+// Keeps this process, and so every process it starts, on the processor it runs on now: a new process is
+// otherwise often placed on another one, whose sibling thread may be busy where this one's is not.
+void StayOnThisProcessor() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof(set), &set);
+}
+
 void PrepareAgainstFloor(benchmark::State& state) {
+  StayOnThisProcessor();
   Setup& setup = Shared();
   // Once unmeasured: the first run reads the program and the vault into the page cache.
   FloorOnce();
