@@ -5,7 +5,6 @@
 #include <memory>
 
 #include <openssl/evp.h>
-#include <sodium.h>
 
 namespace platform {
 namespace {
@@ -44,19 +43,9 @@ bool Feed(EVP_CIPHER_CTX* ctx, ByteView in, uint8_t* out) {
 
 Error AuthenticationFailed() { return Error("cipher: message authentication failed"); }
 
-// libsodium's AES-NI and carry-less-multiply code, where the processor has both and the lengths fit it.
-// OpenSSL's first cipher fetch builds every cipher its provider offers, which costs a one-shot run more
-// than the decryption itself; the two compute the same function, and the tests hold both to the vectors.
-bool SodiumFits(size_t message_size) {
-  static const bool available = sodium_init() >= 0 && crypto_aead_aes256gcm_is_available() == 1;
-  return available && message_size <= crypto_aead_aes256gcm_MESSAGEBYTES_MAX;
-}
-
 }  // namespace
 
-namespace detail {
-
-Result<Bytes> AesGcmSealOpenSsl(AesGcmKey key, AesGcmNonce nonce, ByteView plaintext, ByteView associated) {
+Result<Bytes> AesGcmSeal(AesGcmKey key, AesGcmNonce nonce, ByteView plaintext, ByteView associated) {
   auto ctx = Start(key, nonce, true);
   if (!ctx) return Error("aes-256-gcm: cipher could not be set up");
   Bytes out(plaintext.size() + kAesGcmTagSize);
@@ -70,7 +59,7 @@ Result<Bytes> AesGcmSealOpenSsl(AesGcmKey key, AesGcmNonce nonce, ByteView plain
   return out;
 }
 
-Result<Bytes> AesGcmOpenOpenSsl(AesGcmKey key, AesGcmNonce nonce, ByteView sealed, ByteView associated) {
+Result<Bytes> AesGcmOpen(AesGcmKey key, AesGcmNonce nonce, ByteView sealed, ByteView associated) {
   if (sealed.size() < kAesGcmTagSize) return AuthenticationFailed();
   auto ctx = Start(key, nonce, false);
   if (!ctx) return Error("aes-256-gcm: cipher could not be set up");
@@ -85,40 +74,6 @@ Result<Bytes> AesGcmOpenOpenSsl(AesGcmKey key, AesGcmNonce nonce, ByteView seale
     Wipe(out);  // never hand out unauthenticated plaintext
     return AuthenticationFailed();
   }
-  return out;
-}
-
-bool AesGcmSodiumAvailable() { return SodiumFits(0); }
-
-}  // namespace detail
-
-Result<Bytes> AesGcmSeal(AesGcmKey key, AesGcmNonce nonce, ByteView plaintext, ByteView associated) {
-  if (!SodiumFits(plaintext.size())) return detail::AesGcmSealOpenSsl(key, nonce, plaintext, associated);
-  Bytes out(plaintext.size() + kAesGcmTagSize);
-  unsigned long long written = 0;
-  if (crypto_aead_aes256gcm_encrypt(out.data(), &written, plaintext.data(), plaintext.size(), associated.data(),
-                                    associated.size(), nullptr, nonce.data(), key.data()) != 0 ||
-      written != out.size()) {
-    Wipe(out);
-    return Error("aes-256-gcm: encryption failed");
-  }
-  return out;
-}
-
-Result<Bytes> AesGcmOpen(AesGcmKey key, AesGcmNonce nonce, ByteView sealed, ByteView associated) {
-  if (sealed.size() < kAesGcmTagSize) return AuthenticationFailed();
-  const size_t length = sealed.size() - kAesGcmTagSize;
-  if (!SodiumFits(length)) return detail::AesGcmOpenOpenSsl(key, nonce, sealed, associated);
-  // One byte more than the plaintext, so that an empty one still has a place to go.
-  Bytes out(length + 1);
-  unsigned long long written = 0;
-  if (crypto_aead_aes256gcm_decrypt(out.data(), &written, nullptr, sealed.data(), sealed.size(), associated.data(),
-                                    associated.size(), nonce.data(), key.data()) != 0 ||
-      written != length) {
-    Wipe(out);  // never hand out unauthenticated plaintext
-    return AuthenticationFailed();
-  }
-  out.resize(length);
   return out;
 }
 

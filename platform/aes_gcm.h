@@ -22,16 +22,4 @@ Result<Bytes> AesGcmSeal(AesGcmKey key, AesGcmNonce nonce, ByteView plaintext, B
 // otherwise "cipher: message authentication failed".
 Result<Bytes> AesGcmOpen(AesGcmKey key, AesGcmNonce nonce, ByteView sealed, ByteView associated);
 
-namespace detail {
-
-// The same two through OpenSSL: what runs where the processor lacks AES-NI or carry-less multiplication.
-// Callable on their own so that the tests hold both implementations to the same vectors.
-Result<Bytes> AesGcmSealOpenSsl(AesGcmKey key, AesGcmNonce nonce, ByteView plaintext, ByteView associated);
-Result<Bytes> AesGcmOpenOpenSsl(AesGcmKey key, AesGcmNonce nonce, ByteView sealed, ByteView associated);
-
-// Whether AesGcmSeal and AesGcmOpen run libsodium's implementation on this processor.
-bool AesGcmSodiumAvailable();
-
-}  // namespace detail
-
 }  // namespace platform
