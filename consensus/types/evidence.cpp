@@ -164,4 +164,8 @@ Checked<std::shared_ptr<const Evidence>> EvidenceFromProto(const tendermint::typ
   }
 }
 
+void RegisterEvidenceJsonNames() {
+  libs::json::RegisterType<DuplicateVoteEvidence*>("tendermint/DuplicateVoteEvidence");
+}
+
 }  // namespace consensus::types

@@ -76,4 +76,7 @@ platform::Result<tendermint::types::Evidence> EvidenceToProto(const Evidence* ev
 // conversion of its kind, passed on as it comes.
 Checked<std::shared_ptr<const Evidence>> EvidenceFromProto(const tendermint::types::Evidence* message);
 
+// Registers the evidence kinds by reference with the amino-style JSON registry; part of start-up.
+void RegisterEvidenceJsonNames();
+
 }  // namespace consensus::types
