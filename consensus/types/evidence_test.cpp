@@ -9,7 +9,10 @@
 
 #include "consensus/crypto/merkle/tree.h"
 #include "consensus/crypto/tmhash/hash.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/libs/protoio/protoio.h"
+#include "consensus/types/commit_fixture_test.h"
+#include "platform/hex.h"
 #include "tests/support/program_stop.h"
 
 namespace consensus::types {
@@ -272,6 +275,290 @@ TEST(EvidenceData, ConvertsItsEvidence) {
   foreign.evidence = {std::make_shared<ForeignEvidence>()};
   EXPECT_EQ(foreign.ToProto().error().text(), "toproto: evidence is not recognized: *types.ForeignEvidence");
   EXPECT_PROGRAM_STOP(foreign.ByteSize(), "toproto: evidence is not recognized: *types.ForeignEvidence");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Light client attack
+
+const testing::CommitFixture& Fixture() {
+  static const auto fixture = testing::MakeCommitFixture({{"ed25519", 10}, {"ed25519", 20}, {"ed25519", 30}});
+  return fixture;
+}
+
+LightBlock ConflictingBlock() { return LightBlock{SignedHeader{Fixture().header, Fixture().FullCommit()}, Fixture().set}; }
+
+ValidatorList Copies(const ValidatorSet& set) {
+  ValidatorList out;
+  for (const auto& v : set.Validators()) out.push_back(std::make_shared<Validator>(v->Copy()));
+  return out;
+}
+
+// An attack at height 3 from a common height of 2, naming the whole set.
+LightClientAttackEvidence Attack() {
+  LightClientAttackEvidence ev;
+  ev.conflicting_block = ConflictingBlock();
+  ev.common_height = 2;
+  ev.byzantine_validators = Copies(*Fixture().set);
+  ev.total_voting_power = 60;
+  ev.timestamp = kTime;
+  return ev;
+}
+
+// SHA-256 over the fixed layout: 31 bytes of the header hash, a zero byte, then the varint bytes.
+platform::Bytes LayoutHash(platform::ByteView header_hash, std::vector<uint8_t> varint) {
+  platform::Bytes buffer(32, 0);
+  std::copy_n(header_hash.begin(), std::min<size_t>(header_hash.size(), 31), buffer.begin());
+  buffer.insert(buffer.end(), varint.begin(), varint.end());
+  return Sha256(buffer);
+}
+
+TEST(LightClientAttackEvidence, ChecksInOrder) {
+  struct Case {
+    const char* why;
+    std::function<void(LightClientAttackEvidence&)> change;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"valid", [](LightClientAttackEvidence&) {}, ""},
+      {"no block", [](LightClientAttackEvidence& e) { e.conflicting_block.reset(); }, "conflicting block is nil"},
+      {"no signed header", [](LightClientAttackEvidence& e) { e.conflicting_block->signed_header.reset(); },
+       "conflicting block missing signed header"},
+      {"no header", [](LightClientAttackEvidence& e) { e.conflicting_block->signed_header->header.reset(); },
+       "conflicting block missing header"},
+      {"zero total", [](LightClientAttackEvidence& e) { e.total_voting_power = 0; },
+       "negative or zero total voting power"},
+      {"negative total before zero height",
+       [](LightClientAttackEvidence& e) { e.total_voting_power = -1; e.common_height = 0; },
+       "negative or zero total voting power"},
+      {"zero common height", [](LightClientAttackEvidence& e) { e.common_height = 0; },
+       "negative or zero common height"},
+      {"common height at the block's", [](LightClientAttackEvidence& e) { e.common_height = 3; }, ""},
+      {"common height above the block's", [](LightClientAttackEvidence& e) { e.common_height = 4; },
+       "common height is ahead of the conflicting block height (4 > 3)"},
+      {"no validator set", [](LightClientAttackEvidence& e) { e.conflicting_block->validator_set.reset(); },
+       "invalid conflicting light block: missing validator set"},
+      // The block is checked under its own header's chain.
+      {"another chain", [](LightClientAttackEvidence& e) { e.conflicting_block->signed_header->header->chain_id = "other"; },
+       "invalid conflicting light block: invalid signed header: commit signs block "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto ev = Attack();
+    c.change(ev);
+    const std::string got = Text(ev.ValidateBasic());
+    if (c.want.empty()) {
+      EXPECT_EQ(got, "");
+    } else {
+      EXPECT_TRUE(got.starts_with(c.want)) << got;
+    }
+  }
+}
+
+TEST(LightClientAttackEvidence, HashCoversOnlyTheHeaderAndTheCommonHeight) {
+  const auto header_hash = Fixture().header.Hash();
+  ASSERT_EQ(header_hash.size(), 32u);
+  struct Case {
+    int64_t common_height;
+    std::vector<uint8_t> varint;
+  };
+  const Case cases[] = {{1, {0x02}}, {-1, {0x01}}, {2, {0x04}}, {64, {0x80, 0x01}}, {300, {0xd8, 0x04}},
+                        {std::numeric_limits<int64_t>::max(), {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
+                        {std::numeric_limits<int64_t>::min(), {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.common_height);
+    auto ev = Attack();
+    ev.common_height = c.common_height;
+    EXPECT_EQ(ev.Hash(), LayoutHash(header_hash.Bytes(), c.varint));
+  }
+
+  // Signatures, validators, power and time do not enter.
+  auto other = Attack();
+  other.byzantine_validators.pop_back();
+  other.total_voting_power = 1;
+  other.timestamp = {kTime.seconds + 1, 0};
+  other.conflicting_block->signed_header->commit->signatures[0].signature = platform::Bytes(64, 0x01);
+  EXPECT_EQ(other.Hash(), Attack().Hash());
+  EXPECT_NE(other.Bytes(), Attack().Bytes());
+
+  // A header without a hash (no validators hash), or no block at all: 31 zero bytes.
+  auto no_hash = Attack();
+  no_hash.conflicting_block->signed_header->header->validators_hash = {};
+  EXPECT_EQ(no_hash.Hash(), LayoutHash({}, {0x04}));
+  auto no_block = Attack();
+  no_block.conflicting_block.reset();
+  EXPECT_EQ(no_block.Hash(), LayoutHash({}, {0x04}));
+}
+
+TEST(LightClientAttackEvidence, OneRecordPerByzantineValidator) {
+  const auto ev = Attack();
+  EXPECT_EQ(ev.Height(), 2);
+  EXPECT_EQ(ev.Time(), kTime);
+  const EvidenceList list = {std::make_shared<DuplicateVoteEvidence>(Duplicate()),
+                             std::make_shared<LightClientAttackEvidence>(ev)};
+  const auto records = list.ToABCI();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].type(), tendermint::abci::DUPLICATE_VOTE);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& record = records[i + 1];
+    const auto& validator = *Fixture().set->Validators()[i];
+    EXPECT_EQ(record.type(), tendermint::abci::LIGHT_CLIENT_ATTACK);
+    EXPECT_EQ(platform::ToBytes(record.validator().address()), validator.pub_key->Address().Bytes());
+    EXPECT_EQ(record.validator().power(), validator.voting_power);
+    EXPECT_EQ(record.height(), 2);
+    EXPECT_EQ(record.time().seconds(), kTime.seconds);
+    EXPECT_EQ(record.total_voting_power(), 60);
+  }
+}
+
+TEST(LightClientAttackEvidence, ProtoRoundTripAndRefusals) {
+  const auto ev = Attack();
+  auto message = ev.ToProto();
+  ASSERT_TRUE(message.has_value()) << message.error().text();
+  EXPECT_EQ(ev.Bytes(), *libs::protoio::MarshalDeterministic(*message));
+  auto read = LightClientAttackEvidenceFromProto(&*message);
+  ASSERT_TRUE(read.value && read.check) << Text(read.check);
+  EXPECT_EQ(read.value->Bytes(), ev.Bytes());
+  EXPECT_EQ(read.value->Hash(), ev.Hash());
+
+  EXPECT_EQ(Text(LightClientAttackEvidenceFromProto(nullptr).check), "empty light client attack evidence");
+  auto no_block = *message;
+  no_block.clear_conflicting_block();
+  read = LightClientAttackEvidenceFromProto(&no_block);
+  EXPECT_FALSE(read.value.has_value());
+  EXPECT_EQ(Text(read.check), "nil light block");
+
+  auto bad_validator = *message;
+  bad_validator.mutable_byzantine_validators(1)->clear_pub_key();
+  read = LightClientAttackEvidenceFromProto(&bad_validator);
+  EXPECT_FALSE(read.value.has_value());
+  EXPECT_FALSE(read.check);
+
+  // Evidence that converts but fails its check comes back with the check's error.
+  auto ahead = *message;
+  ahead.set_common_height(9);
+  read = LightClientAttackEvidenceFromProto(&ahead);
+  ASSERT_TRUE(read.value.has_value());
+  EXPECT_EQ(Text(read.check), "common height is ahead of the conflicting block height (9 > 3)");
+
+  // Through the wrapper, in the second case of the oneof.
+  auto wrapped = EvidenceToProto(&ev);
+  ASSERT_TRUE(wrapped.has_value());
+  ASSERT_TRUE(wrapped->has_light_client_attack_evidence());
+  auto unwrapped = EvidenceFromProto(&*wrapped);
+  ASSERT_TRUE(unwrapped.value && unwrapped.check);
+  EXPECT_EQ((*unwrapped.value)->Hash(), ev.Hash());
+  EXPECT_NE(dynamic_cast<const LightClientAttackEvidence*>(unwrapped.value->get()), nullptr);
+
+  // A set without a proposer has no protobuf form, so the evidence has none either.
+  auto no_proposer = Attack();
+  no_proposer.conflicting_block->validator_set = std::make_shared<ValidatorSet>();
+  std::vector<Validator> members;
+  for (const auto& v : Fixture().set->Validators()) members.push_back(v->Copy());
+  ASSERT_TRUE(no_proposer.conflicting_block->validator_set->UpdateWithChangeSet(members));
+  EXPECT_FALSE(no_proposer.ToProto().has_value());
+  EXPECT_FALSE(EvidenceToProto(&no_proposer).has_value());
+}
+
+TEST(LightClientAttackEvidence, TextAndJson) {
+  const auto ev = Attack();
+  const auto block = ConflictingBlock();
+  std::string validators;
+  for (const auto& v : Fixture().set->Validators()) validators += (validators.empty() ? "" : " ") + v->String();
+  EXPECT_EQ(ev.String(), "LightClientAttackEvidence{\n\t\tConflictingBlock: " + LightBlockStringIndented(&block, "") +
+                             ", \n\t\tCommonHeight: 2, \n\t\tByzatineValidators: [" + validators +
+                             "], \n\t\tTotalVotingPower: 60, \n\t\tTimestamp: " + time::DefaultText(kTime) + "}#" +
+                             platform::hex::EncodeUpper(ev.Hash()));
+
+  std::string validators_json;
+  for (const auto& v : Fixture().set->Validators()) {
+    validators_json += (validators_json.empty() ? "" : ",") + *libs::json::Marshal(*v);
+  }
+  EXPECT_EQ(*libs::json::Marshal(ev), R"({"type":"tendermint/LightClientAttackEvidence","value":{"ConflictingBlock":)" +
+                                          *libs::json::Marshal(block) + R"(,"CommonHeight":"2","ByzantineValidators":[)" +
+                                          validators_json +
+                                          R"(],"TotalVotingPower":"60","Timestamp":"2024-05-06T07:08:09.5Z"}})");
+}
+
+TEST(LightClientAttackEvidence, ConflictingHeaderIsInvalid) {
+  const auto ev = Attack();
+  const Header& trusted = Fixture().header;
+  EXPECT_FALSE(ev.ConflictingHeaderIsInvalid(trusted));
+  const std::vector<HexBytes Header::*> compared = {&Header::validators_hash, &Header::next_validators_hash,
+                                                    &Header::consensus_hash, &Header::app_hash,
+                                                    &Header::last_results_hash};
+  for (auto field : compared) {
+    Header other = trusted;
+    other.*field = Filled(0x99, 32);
+    EXPECT_TRUE(ev.ConflictingHeaderIsInvalid(other));
+  }
+  // Other fields do not count.
+  Header other = trusted;
+  other.time = {kTime.seconds + 5, 0};
+  other.data_hash = Filled(0x99, 32);
+  other.proposer_address = Filled(0x98, 20);
+  EXPECT_FALSE(ev.ConflictingHeaderIsInvalid(other));
+  auto no_block = Attack();
+  no_block.conflicting_block.reset();
+  EXPECT_TRUE(no_block.ConflictingHeaderIsInvalid(trusted));
+}
+
+std::vector<platform::Bytes> Addresses(const ValidatorList& list) {
+  std::vector<platform::Bytes> out;
+  for (const auto& v : list) out.push_back(v->address.Bytes());
+  return out;
+}
+
+TEST(LightClientAttackEvidence, GetByzantineValidators) {
+  const auto& f = Fixture();
+  const auto& members = f.set->Validators();  // powers 30, 20, 10
+  using F = BlockIDFlag;
+  auto attack_with = [&](const std::vector<F>& flags, int32_t round) {
+    auto ev = Attack();
+    ev.conflicting_block->signed_header->commit = f.MakeCommit(flags);
+    ev.conflicting_block->signed_header->commit->round = round;
+    return ev;
+  };
+  auto trusted_with = [&](const std::vector<F>& flags, Header header) {
+    return SignedHeader{std::move(header), f.MakeCommit(flags)};
+  };
+
+  // An invalid conflicting header: the common set's members among the block's signers, by power.
+  Header forged = f.header;
+  forged.app_hash = Filled(0x99, 32);
+  ValidatorSet common;
+  ASSERT_TRUE(common.UpdateWithChangeSet(std::vector<Validator>{members[2]->Copy(), members[0]->Copy()}));
+  auto ev = attack_with({F::kCommit, F::kNil, F::kCommit}, f.round);
+  EXPECT_EQ(Addresses(ev.GetByzantineValidators(common, trusted_with({F::kCommit, F::kCommit, F::kCommit}, forged))),
+            (std::vector<platform::Bytes>{members[0]->address.Bytes(), members[2]->address.Bytes()}));
+
+  // A valid header in the same round: positions committed in both commits, named from the block's set.
+  const ValidatorSet none;
+  ev = attack_with({F::kCommit, F::kCommit, F::kAbsent}, f.round);
+  EXPECT_EQ(Addresses(ev.GetByzantineValidators(none, trusted_with({F::kNil, F::kCommit, F::kCommit}, f.header))),
+            (std::vector<platform::Bytes>{members[1]->address.Bytes()}));
+  ev = attack_with({F::kCommit, F::kCommit, F::kCommit}, f.round);
+  EXPECT_EQ(Addresses(ev.GetByzantineValidators(none, trusted_with({F::kCommit, F::kCommit, F::kCommit}, f.header))),
+            Addresses(members));
+
+  // Positions the trusted commit lacks are passed over.
+  EXPECT_EQ(Addresses(ev.GetByzantineValidators(none, trusted_with({F::kCommit}, f.header))),
+            (std::vector<platform::Bytes>{members[0]->address.Bytes()}));
+  // Addresses the block's set lacks are passed over.
+  auto partial = ev;
+  partial.conflicting_block->validator_set = std::make_shared<ValidatorSet>();
+  ASSERT_TRUE(partial.conflicting_block->validator_set->UpdateWithChangeSet(std::vector<Validator>{members[1]->Copy()}));
+  EXPECT_EQ(Addresses(partial.GetByzantineValidators(none, trusted_with({F::kCommit, F::kCommit, F::kCommit}, f.header))),
+            (std::vector<platform::Bytes>{members[1]->address.Bytes()}));
+
+  // A valid header signed in another round names nobody.
+  ev = attack_with({F::kCommit, F::kCommit, F::kCommit}, f.round + 1);
+  EXPECT_TRUE(ev.GetByzantineValidators(*f.set, trusted_with({F::kCommit, F::kCommit, F::kCommit}, f.header)).empty());
+  // The copies are the evidence's own.
+  ev = attack_with({F::kCommit, F::kCommit, F::kCommit}, f.round);
+  auto named = ev.GetByzantineValidators(none, trusted_with({F::kCommit, F::kCommit, F::kCommit}, f.header));
+  ASSERT_FALSE(named.empty());
+  EXPECT_NE(named[0].get(), members[0].get());
 }
 
 }  // namespace
