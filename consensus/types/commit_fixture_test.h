@@ -111,7 +111,10 @@ inline CommitFixture MakeCommitFixture(const std::vector<Member>& members, int64
   h.chain_id = std::string(kChainID);
   h.height = height;
   h.time = kCommitTime;
-  h.validators_hash = libs::bytes::HexBytes(fixture.set->Hash());
+  // sr25519 keys have no protobuf form, so a set holding one cannot be hashed.
+  bool hashable = true;
+  for (const auto& m : members) hashable = hashable && m.type != "sr25519";
+  h.validators_hash = libs::bytes::HexBytes(hashable ? fixture.set->Hash() : platform::Bytes(32, 0x35));
   h.next_validators_hash = h.validators_hash;
   h.proposer_address = fixture.set->GetProposer()->address;
   fixture.block_id = BlockID{h.Hash(), PartSetHeader{1, libs::bytes::HexBytes(platform::Bytes(32, 0x22))}};

@@ -14,6 +14,10 @@ inline constexpr char kFixedErrorCodespace[] = "consensus/types";
 // One code per fixed error.
 enum class FixedErrorCode : uint32_t {
   kTotalVotingPowerOverflow = 1,
+  // Commit verification's own kinds; their errors are made only by consensus/types/validation.cpp.
+  kNotEnoughVotingPowerSigned = 2,
+  kInvalidCommitSignatures = 3,
+  kInvalidCommitHeight = 4,
 };
 
 // A fixed error of `code` whose text is `text`.

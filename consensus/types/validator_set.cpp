@@ -7,6 +7,7 @@
 
 #include "consensus/crypto/merkle/tree.h"
 #include "consensus/types/errors.h"
+#include "consensus/types/validation.h"
 #include "platform/hex.h"
 #include "platform/sha256.h"
 
@@ -455,6 +456,32 @@ std::string ValidatorSet::StringIndented(std::string_view indent) const {
   }
   return fmt::format("ValidatorSet{{\n{}  Proposer: {}\n{}  Validators:\n{}    {}\n{}}}", indent,
                      proposer ? proposer->String() : "nil-Validator", indent, indent, validators, indent);
+}
+
+platform::Result<void> ValidatorSet::VerifyCommit(std::string_view chain_id, const BlockID& block_id, int64_t height,
+                                                  const Commit* commit) const {
+  return types::VerifyCommit(chain_id, this, block_id, height, commit);
+}
+
+platform::Result<void> ValidatorSet::VerifyCommitLight(std::string_view chain_id, const BlockID& block_id,
+                                                       int64_t height, const Commit* commit) const {
+  return types::VerifyCommitLight(chain_id, this, block_id, height, commit);
+}
+
+platform::Result<void> ValidatorSet::VerifyCommitLightAllSignatures(std::string_view chain_id, const BlockID& block_id,
+                                                                    int64_t height, const Commit* commit) const {
+  return types::VerifyCommitLightAllSignatures(chain_id, this, block_id, height, commit);
+}
+
+platform::Result<void> ValidatorSet::VerifyCommitLightTrusting(std::string_view chain_id, const Commit* commit,
+                                                               libs::math::Fraction trust_level) const {
+  return types::VerifyCommitLightTrusting(chain_id, this, commit, trust_level);
+}
+
+platform::Result<void> ValidatorSet::VerifyCommitLightTrustingAllSignatures(std::string_view chain_id,
+                                                                            const Commit* commit,
+                                                                            libs::math::Fraction trust_level) const {
+  return types::VerifyCommitLightTrustingAllSignatures(chain_id, this, commit, trust_level);
 }
 
 Checked<ValidatorSet> ValidatorSetFromProto(const tendermint::types::ValidatorSet* message) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "consensus/libs/json/json.h"
+#include "consensus/libs/math/fraction.h"
 #include "consensus/types/checked.h"
 #include "consensus/types/validator.h"
 #include "consensus/types/voting_power.h"
@@ -25,6 +26,9 @@
 namespace consensus::types {
 
 using ValidatorList = std::vector<std::shared_ptr<Validator>>;
+
+struct BlockID;
+struct Commit;
 
 // Voting power descending, then address ascending.
 class ValidatorsByVotingPower {
@@ -115,6 +119,18 @@ class ValidatorSet {
 
   std::string String() const { return StringIndented(""); }
   std::string StringIndented(std::string_view indent) const;
+
+  // The commit checks of consensus/types/validation.h with this set as the validator set.
+  platform::Result<void> VerifyCommit(std::string_view chain_id, const BlockID& block_id, int64_t height,
+                                      const Commit* commit) const;
+  platform::Result<void> VerifyCommitLight(std::string_view chain_id, const BlockID& block_id, int64_t height,
+                                           const Commit* commit) const;
+  platform::Result<void> VerifyCommitLightAllSignatures(std::string_view chain_id, const BlockID& block_id,
+                                                        int64_t height, const Commit* commit) const;
+  platform::Result<void> VerifyCommitLightTrusting(std::string_view chain_id, const Commit* commit,
+                                                   libs::math::Fraction trust_level) const;
+  platform::Result<void> VerifyCommitLightTrustingAllSignatures(std::string_view chain_id, const Commit* commit,
+                                                                libs::math::Fraction trust_level) const;
 
   // The cached total and the same-type flag are not written.
   static auto JsonFields() {
