@@ -68,7 +68,8 @@ void Exercise(const Evidence& evidence) {
 void Verify(const ValidatorSet& set, const std::string& chain_id, const Commit& commit) {
   const bool full = set.VerifyCommit(chain_id, commit.block_id, commit.height, &commit).has_value();
   const bool light = set.VerifyCommitLight(chain_id, commit.block_id, commit.height, &commit).has_value();
-  const bool light_all = set.VerifyCommitLightAllSignatures(chain_id, commit.block_id, commit.height, &commit).has_value();
+  const bool light_all =
+      set.VerifyCommitLightAllSignatures(chain_id, commit.block_id, commit.height, &commit).has_value();
   const consensus::libs::math::Fraction third{1, 3};
   const bool trusting = set.VerifyCommitLightTrusting(chain_id, &commit, third).has_value();
   const bool trusting_all = set.VerifyCommitLightTrustingAllSignatures(chain_id, &commit, third).has_value();

@@ -18,7 +18,9 @@ struct EventForm {
   std::string type;
   std::vector<AttributeForm> attributes;
 
-  static auto JsonFields() { return std::tuple{Field("type", &EventForm::type), Field("attributes", &EventForm::attributes)}; }
+  static auto JsonFields() {
+    return std::tuple{Field("type", &EventForm::type), Field("attributes", &EventForm::attributes)};
+  }
 };
 
 }  // namespace

@@ -94,10 +94,14 @@ struct ExecTxResult {
 
   static auto JsonFields() {
     using R = ExecTxResult;
-    return std::tuple{libs::json::Field("code", &R::code),           libs::json::Field("data", &R::data),
-                      libs::json::Field("log", &R::log),             libs::json::Field("info", &R::info),
-                      libs::json::Field("gas_wanted", &R::gas_wanted), libs::json::Field("gas_used", &R::gas_used),
-                      libs::json::Field("events", &R::events),       libs::json::Field("codespace", &R::codespace)};
+    return std::tuple{libs::json::Field("code", &R::code),
+                      libs::json::Field("data", &R::data),
+                      libs::json::Field("log", &R::log),
+                      libs::json::Field("info", &R::info),
+                      libs::json::Field("gas_wanted", &R::gas_wanted),
+                      libs::json::Field("gas_used", &R::gas_used),
+                      libs::json::Field("events", &R::events),
+                      libs::json::Field("codespace", &R::codespace)};
   }
 };
 

@@ -26,8 +26,7 @@ std::string Json(const auto& value) {
 
 const std::string kHash11 = std::string(64, '1');
 const std::string kHash22 = std::string(64, '2');
-const std::string kBlockIDJson =
-    R"({"hash":")" + kHash11 + R"(","parts":{"total":2,"hash":")" + kHash22 + R"("}})";
+const std::string kBlockIDJson = R"({"hash":")" + kHash11 + R"(","parts":{"total":2,"hash":")" + kHash22 + R"("}})";
 
 BlockID CompleteID() { return BlockID{Filled(0x11, 32), PartSetHeader{2, Filled(0x22, 32)}}; }
 
@@ -69,18 +68,19 @@ TEST(EventData, RoundRecords) {
             R"({"type":"tendermint/event/RoundState","value":{"height":"5","round":-1,"step":"RoundStepPropose"}})");
   EXPECT_EQ(Json(EventDataNewRound{5, 2, "RoundStepNewRound", ValidatorInfo{Filled(0xab, 20), 3}}),
             R"({"type":"tendermint/event/NewRound","value":{"height":"5","round":2,"step":"RoundStepNewRound",)"
-            R"("proposer":{"address":")" + platform::hex::EncodeUpper(Filled(0xab, 20).Bytes()) +
-                R"(","index":3}}})");
+            R"("proposer":{"address":")" +
+                platform::hex::EncodeUpper(Filled(0xab, 20).Bytes()) + R"(","index":3}}})");
   EXPECT_EQ(Json(EventDataCompleteProposal{5, 0, "RoundStepPropose", CompleteID()}),
             R"({"type":"tendermint/event/CompleteProposal","value":{"height":"5","round":0,"step":"RoundStepPropose",)"
-            R"("block_id":)" + kBlockIDJson + "}}");
+            R"("block_id":)" +
+                kBlockIDJson + "}}");
   EXPECT_EQ(Json(EventDataString{"proposal <1>"}),
             R"({"type":"tendermint/event/ProposalString","value":"proposal \u003c1\u003e"})");
 }
 
 TEST(EventData, VoteAndValidatorUpdates) {
-  EXPECT_EQ(Json(EventDataVote{Prevote(0x11)}), R"({"type":"tendermint/event/Vote","value":{"Vote":)" +
-                                                    PrevoteJson('1') + "}}");
+  EXPECT_EQ(Json(EventDataVote{Prevote(0x11)}),
+            R"({"type":"tendermint/event/Vote","value":{"Vote":)" + PrevoteJson('1') + "}}");
   EXPECT_EQ(Json(EventDataVote{}), R"({"type":"tendermint/event/Vote","value":{"Vote":null}})");
   EXPECT_EQ(Json(EventDataValidatorSetUpdates{}),
             R"({"type":"tendermint/event/ValidatorSetUpdates","value":{"validator_updates":[]}})");
@@ -94,9 +94,8 @@ TEST(EventData, BlockEventsAndTransactionResult) {
   attribute->set_value("5uvyr");
   attribute->set_index(true);
   event.add_attributes();
-  const std::string event_json =
-      R"({"type":"transfer","attributes":[{"key":"amount","value":"5uvyr","index":true},)"
-      R"({"key":"","value":"","index":false}]})";
+  const std::string event_json = R"({"type":"transfer","attributes":[{"key":"amount","value":"5uvyr","index":true},)"
+                                 R"({"key":"","value":"","index":false}]})";
 
   // The transaction count is a quoted decimal like every 64-bit integer.
   EXPECT_EQ(Json(EventDataNewBlockEvents{9, {event}, 2}),
@@ -128,13 +127,15 @@ TEST(EventData, EvidenceIsWrappedByItsKind) {
   EXPECT_EQ(Json(*Duplicate()), kDuplicateJson);
   EXPECT_EQ(Json(EventDataNewEvidence{7, Duplicate()}),
             R"({"type":"tendermint/event/NewEvidence","value":{"height":"7","evidence":)" + kDuplicateJson + "}}");
-  EXPECT_EQ(Json(EventDataNewEvidence{}), R"({"type":"tendermint/event/NewEvidence","value":{"height":"0","evidence":null}})");
+  EXPECT_EQ(Json(EventDataNewEvidence{}),
+            R"({"type":"tendermint/event/NewEvidence","value":{"height":"0","evidence":null}})");
 }
 
 TEST(EventData, NewBlockAndHeader) {
-  EXPECT_EQ(Json(EventDataNewBlock{}),
-            R"({"type":"tendermint/event/NewBlock","value":{"block":null,"block_id":{"hash":"","parts":{"total":0,"hash":""}},)"
-            R"("result_finalize_block":{}}})");
+  EXPECT_EQ(
+      Json(EventDataNewBlock{}),
+      R"({"type":"tendermint/event/NewBlock","value":{"block":null,"block_id":{"hash":"","parts":{"total":0,"hash":""}},)"
+      R"("result_finalize_block":{}}})");
 
   auto block = std::make_shared<Block>();
   block->data.txs.Append(Tx(platform::ToBytes("tx")));

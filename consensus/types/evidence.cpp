@@ -45,7 +45,8 @@ platform::Result<std::optional<Vote>> ReadVote(bool present, const Vote::Proto& 
 }  // namespace
 
 std::vector<tendermint::abci::Misbehavior> DuplicateVoteEvidence::ABCI() const {
-  const platform::ByteView address = vote_a ? platform::ByteView(vote_a->validator_address.Bytes()) : platform::ByteView();
+  const platform::ByteView address =
+      vote_a ? platform::ByteView(vote_a->validator_address.Bytes()) : platform::ByteView();
   return {NewMisbehavior(tendermint::abci::DUPLICATE_VOTE, address, validator_power, Height(), timestamp,
                          total_voting_power)};
 }
@@ -67,7 +68,8 @@ std::string DuplicateVoteEvidence::String() const {
 platform::Result<void> DuplicateVoteEvidence::ValidateBasic() const {
   if (!vote_a || !vote_b) {
     return platform::Error(fmt::format("one or both of the votes are empty {}, {}",
-                                       VoteString(vote_a ? &*vote_a : nullptr), VoteString(vote_b ? &*vote_b : nullptr)));
+                                       VoteString(vote_a ? &*vote_a : nullptr),
+                                       VoteString(vote_b ? &*vote_b : nullptr)));
   }
   if (auto checked = vote_a->ValidateBasic(); !checked) return platform::Error::Wrap(checked.error(), "invalid VoteA");
   if (auto checked = vote_b->ValidateBasic(); !checked) return platform::Error::Wrap(checked.error(), "invalid VoteB");
@@ -182,8 +184,8 @@ platform::Result<void> LightClientAttackEvidence::ValidateBasic() const {
   if (total_voting_power <= 0) return platform::Error("negative or zero total voting power");
   if (common_height <= 0) return platform::Error("negative or zero common height");
   if (common_height > header->height) {
-    return platform::Error(fmt::format("common height is ahead of the conflicting block height ({} > {})",
-                                       common_height, header->height));
+    return platform::Error(
+        fmt::format("common height is ahead of the conflicting block height ({} > {})", common_height, header->height));
   }
   if (auto checked = conflicting_block->ValidateBasic(header->chain_id); !checked) {
     return platform::Error::Wrap(checked.error(), "invalid conflicting light block");
@@ -215,8 +217,7 @@ ValidatorList LightClientAttackEvidence::GetByzantineValidators(const ValidatorS
     for (const auto& entry : conflicting_commit->signatures) {
       if (entry.block_id_flag == BlockIDFlag::kCommit) add_from(common_vals, entry);
     }
-  } else if (trusted.commit && trusted.commit->round == conflicting_commit->round &&
-             conflicting_block->validator_set) {
+  } else if (trusted.commit && trusted.commit->round == conflicting_commit->round && conflicting_block->validator_set) {
     // A valid header in the same round: whoever signed both blocks equivocated.
     const auto& trusted_entries = trusted.commit->signatures;
     for (size_t i = 0; i < conflicting_commit->signatures.size() && i < trusted_entries.size(); ++i) {
@@ -230,7 +231,8 @@ ValidatorList LightClientAttackEvidence::GetByzantineValidators(const ValidatorS
     // Different rounds leave the equivocation open to the fork's other causes: nobody is named.
     return out;
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return ValidatorsByVotingPower::Before(*a, *b); });
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return ValidatorsByVotingPower::Before(*a, *b); });
   return out;
 }
 
@@ -251,8 +253,7 @@ platform::Result<LightClientAttackEvidence::Proto> LightClientAttackEvidence::To
   return out;
 }
 
-Checked<LightClientAttackEvidence> LightClientAttackEvidenceFromProto(
-    const LightClientAttackEvidence::Proto* message) {
+Checked<LightClientAttackEvidence> LightClientAttackEvidenceFromProto(const LightClientAttackEvidence::Proto* message) {
   if (message == nullptr) return {std::nullopt, platform::Error("empty light client attack evidence")};
   auto block = LightBlockFromProto(message->has_conflicting_block() ? &message->conflicting_block() : nullptr);
   if (!block) return {std::nullopt, block.error()};

@@ -89,17 +89,27 @@ TEST(DuplicateVoteEvidence, ChecksInOrder) {
        "invalid VoteA: negative or zero Height"},
       {"vote B fails its check", [](DuplicateVoteEvidence& e) { e.vote_b->signature.clear(); },
        "invalid VoteB: signature is missing"},
-      {"both fail: A is reported", [](DuplicateVoteEvidence& e) { e.vote_a->round = -1; e.vote_b->round = -1; },
+      {"both fail: A is reported",
+       [](DuplicateVoteEvidence& e) {
+         e.vote_a->round = -1;
+         e.vote_b->round = -1;
+       },
        "invalid VoteA: negative Round"},
       {"swapped", [](DuplicateVoteEvidence& e) { std::swap(e.vote_a, e.vote_b); }, "duplicate votes in invalid order"},
       {"same block", [](DuplicateVoteEvidence& e) { e.vote_b->block_id = e.vote_a->block_id; },
        "duplicate votes in invalid order"},
       // Keys compare as unsigned bytes: 0x80 sorts after 0x7f.
       {"high byte after low byte",
-       [](DuplicateVoteEvidence& e) { e.vote_a->block_id = CompleteID(0x7f); e.vote_b->block_id = CompleteID(0x80); },
+       [](DuplicateVoteEvidence& e) {
+         e.vote_a->block_id = CompleteID(0x7f);
+         e.vote_b->block_id = CompleteID(0x80);
+       },
        ""},
       {"high byte before low byte",
-       [](DuplicateVoteEvidence& e) { e.vote_a->block_id = CompleteID(0x80); e.vote_b->block_id = CompleteID(0x7f); },
+       [](DuplicateVoteEvidence& e) {
+         e.vote_a->block_id = CompleteID(0x80);
+         e.vote_b->block_id = CompleteID(0x7f);
+       },
        "duplicate votes in invalid order"},
       {"nil vote before a block", [](DuplicateVoteEvidence& e) { e.vote_a->block_id = BlockID{}; }, ""},
       {"same hash, the part-set header decides",
@@ -142,8 +152,8 @@ TEST(DuplicateVoteEvidence, BytesHashAndRecord) {
   EXPECT_EQ(records[0].time().nanos(), kTime.nanos);
   EXPECT_EQ(records[0].total_voting_power(), 30);
 
-  EXPECT_EQ(ev.String(), "DuplicateVoteEvidence{VoteA: " + VoteString(&*ev.vote_a) +
-                             ", VoteB: " + VoteString(&*ev.vote_b) + "}");
+  EXPECT_EQ(ev.String(),
+            "DuplicateVoteEvidence{VoteA: " + VoteString(&*ev.vote_a) + ", VoteB: " + VoteString(&*ev.vote_b) + "}");
   EXPECT_EQ(ev.TypeName(), "*types.DuplicateVoteEvidence");
 }
 
@@ -264,7 +274,8 @@ TEST(EvidenceData, ConvertsItsEvidence) {
 
   // A second item that fails its check refuses the whole list and leaves the value as it was.
   auto bad = message->evidence(0);
-  bad.mutable_duplicate_vote_evidence()->mutable_vote_a()->Swap(bad.mutable_duplicate_vote_evidence()->mutable_vote_b());
+  bad.mutable_duplicate_vote_evidence()->mutable_vote_a()->Swap(
+      bad.mutable_duplicate_vote_evidence()->mutable_vote_b());
   *message->add_evidence() = bad;
   EvidenceData unchanged;
   EXPECT_EQ(Text(unchanged.FromProto(&*message)), "duplicate votes in invalid order");
@@ -285,7 +296,9 @@ const testing::CommitFixture& Fixture() {
   return fixture;
 }
 
-LightBlock ConflictingBlock() { return LightBlock{SignedHeader{Fixture().header, Fixture().FullCommit()}, Fixture().set}; }
+LightBlock ConflictingBlock() {
+  return LightBlock{SignedHeader{Fixture().header, Fixture().FullCommit()}, Fixture().set};
+}
 
 ValidatorList Copies(const ValidatorSet& set) {
   ValidatorList out;
@@ -328,7 +341,10 @@ TEST(LightClientAttackEvidence, ChecksInOrder) {
       {"zero total", [](LightClientAttackEvidence& e) { e.total_voting_power = 0; },
        "negative or zero total voting power"},
       {"negative total before zero height",
-       [](LightClientAttackEvidence& e) { e.total_voting_power = -1; e.common_height = 0; },
+       [](LightClientAttackEvidence& e) {
+         e.total_voting_power = -1;
+         e.common_height = 0;
+       },
        "negative or zero total voting power"},
       {"zero common height", [](LightClientAttackEvidence& e) { e.common_height = 0; },
        "negative or zero common height"},
@@ -338,7 +354,8 @@ TEST(LightClientAttackEvidence, ChecksInOrder) {
       {"no validator set", [](LightClientAttackEvidence& e) { e.conflicting_block->validator_set.reset(); },
        "invalid conflicting light block: missing validator set"},
       // The block is checked under its own header's chain.
-      {"another chain", [](LightClientAttackEvidence& e) { e.conflicting_block->signed_header->header->chain_id = "other"; },
+      {"another chain",
+       [](LightClientAttackEvidence& e) { e.conflicting_block->signed_header->header->chain_id = "other"; },
        "invalid conflicting light block: invalid signed header: commit signs block "},
   };
   for (const auto& c : cases) {
@@ -361,9 +378,14 @@ TEST(LightClientAttackEvidence, HashCoversOnlyTheHeaderAndTheCommonHeight) {
     int64_t common_height;
     std::vector<uint8_t> varint;
   };
-  const Case cases[] = {{1, {0x02}}, {-1, {0x01}}, {2, {0x04}}, {64, {0x80, 0x01}}, {300, {0xd8, 0x04}},
-                        {std::numeric_limits<int64_t>::max(), {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
-                        {std::numeric_limits<int64_t>::min(), {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}}};
+  const Case cases[] = {
+      {1, {0x02}},
+      {-1, {0x01}},
+      {2, {0x04}},
+      {64, {0x80, 0x01}},
+      {300, {0xd8, 0x04}},
+      {std::numeric_limits<int64_t>::max(), {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}},
+      {std::numeric_limits<int64_t>::min(), {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.common_height);
     auto ev = Attack();
@@ -475,8 +497,8 @@ TEST(LightClientAttackEvidence, TextAndJson) {
     validators_json += (validators_json.empty() ? "" : ",") + *libs::json::Marshal(*v);
   }
   EXPECT_EQ(*libs::json::Marshal(ev), R"({"type":"tendermint/LightClientAttackEvidence","value":{"ConflictingBlock":)" +
-                                          *libs::json::Marshal(block) + R"(,"CommonHeight":"2","ByzantineValidators":[)" +
-                                          validators_json +
+                                          *libs::json::Marshal(block) +
+                                          R"(,"CommonHeight":"2","ByzantineValidators":[)" + validators_json +
                                           R"(],"TotalVotingPower":"60","Timestamp":"2024-05-06T07:08:09.5Z"}})");
 }
 
@@ -547,9 +569,11 @@ TEST(LightClientAttackEvidence, GetByzantineValidators) {
   // Addresses the block's set lacks are passed over.
   auto partial = ev;
   partial.conflicting_block->validator_set = std::make_shared<ValidatorSet>();
-  ASSERT_TRUE(partial.conflicting_block->validator_set->UpdateWithChangeSet(std::vector<Validator>{members[1]->Copy()}));
-  EXPECT_EQ(Addresses(partial.GetByzantineValidators(none, trusted_with({F::kCommit, F::kCommit, F::kCommit}, f.header))),
-            (std::vector<platform::Bytes>{members[1]->address.Bytes()}));
+  ASSERT_TRUE(
+      partial.conflicting_block->validator_set->UpdateWithChangeSet(std::vector<Validator>{members[1]->Copy()}));
+  EXPECT_EQ(
+      Addresses(partial.GetByzantineValidators(none, trusted_with({F::kCommit, F::kCommit, F::kCommit}, f.header))),
+      (std::vector<platform::Bytes>{members[1]->address.Bytes()}));
 
   // A valid header signed in another round names nobody.
   ev = attack_with({F::kCommit, F::kCommit, F::kCommit}, f.round + 1);
