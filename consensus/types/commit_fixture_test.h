@@ -60,7 +60,7 @@ struct CommitFixture {
   int32_t round = 1;
 
   // One entry per flag, at the header's height and the fixture's round; every entry but the absent
-  // ones is signed by the key at its position (for the block, or for nil).
+  // ones is signed over the commit's own sign bytes by the key at its position (for the block, or for nil).
   Commit MakeCommit(const std::vector<BlockIDFlag>& flags) const {
     Commit commit;
     commit.height = header.height;
@@ -72,7 +72,9 @@ struct CommitFixture {
         continue;
       }
       const auto& key = keys[i % keys.size()];
-      commit.signatures.push_back(CommitSig{flags[i], key->PubKey()->Address(), kCommitTime, {}});
+      // Each entry at its own time, as votes arrive.
+      const time::Timestamp at{kCommitTime.seconds + static_cast<int64_t>(i), kCommitTime.nanos};
+      commit.signatures.push_back(CommitSig{flags[i], key->PubKey()->Address(), at, {}});
     }
     for (size_t i = 0; i < flags.size(); ++i) Sign(commit, static_cast<int32_t>(i), *keys[i % keys.size()]);
     return commit;

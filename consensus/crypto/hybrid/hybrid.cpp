@@ -49,11 +49,13 @@ bool PubKey::Equals(const crypto::PubKey& other) const {
 }
 
 bool PubKey::VerifySignature(ByteView message, ByteView signature) const {
-  auto key = scheme::ParsePublicKey(key_);
-  if (!key) return false;
+  std::call_once(parsed_->once, [this] {
+    if (auto key = scheme::ParsePublicKey(key_)) parsed_->key = std::move(*key);
+  });
+  if (!parsed_->key) return false;
   auto context = ContextFor(message);
   if (!context) return false;
-  return scheme::Verify(*key, context->chain_id, context->purpose, message, signature).has_value();
+  return scheme::Verify(*parsed_->key, context->chain_id, context->purpose, message, signature).has_value();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -6,12 +6,15 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "consensus/crypto/crypto.h"
 #include "platform/bytes.h"
 #include "platform/result.h"
+#include "security/hybrid/keys.h"
 
 namespace consensus::crypto::hybrid {
 
@@ -44,7 +47,16 @@ class PubKey final : public crypto::PubKey {
   const platform::Bytes& JsonValue() const { return key_; }
 
  private:
+  // The stored bytes parsed on the first verification and kept: parsing (the ML-DSA-65 key's hash above
+  // all) costs about a tenth of a verification, and a key verifies once per commit. Copies hold the same
+  // bytes and share it.
+  struct Parsed {
+    std::once_flag once;
+    std::optional<security::hybrid::PublicKey> key;  // none when the bytes are no hybrid key
+  };
+
   platform::Bytes key_;
+  std::shared_ptr<Parsed> parsed_ = std::make_shared<Parsed>();
 };
 
 // Holds a byte string expected to be a 4097-byte private key envelope; wiped when destroyed.
