@@ -5,6 +5,8 @@
 #include "consensus/crypto/merkle/tree.h"
 #include "consensus/libs/protoio/protoio.h"
 #include "consensus/types/key_types.h"
+#include "consensus/types/validator_set.h"
+#include "consensus/types/vote_set.h"
 
 namespace consensus::types {
 namespace {
@@ -68,6 +70,26 @@ platform::Result<void> CheckCommit(int64_t height, int32_t round, const BlockID&
     }
   }
   return platform::Ok();
+}
+
+BlockIDFlag EntryFlag(const CommitSig& entry) { return entry.block_id_flag; }
+BlockIDFlag EntryFlag(const ExtendedCommitSig& entry) { return entry.commit_sig.block_id_flag; }
+
+// Adds the vote of every entry that is not absent; the two texts name the commit kind in the stops.
+template <typename Entries, typename GetVote>
+void RebuildVoteSet(VoteSet& set, const Entries& entries, GetVote get_vote, std::string_view invalid_text,
+                    std::string_view not_added_text) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (EntryFlag(entries[i]) == BlockIDFlag::kAbsent) continue;
+    const Vote vote = get_vote(static_cast<int32_t>(i));
+    if (auto checked = vote.ValidateBasic(); !checked) {
+      platform::fatal(fmt::format("{}: {}", invalid_text, checked.error().text()));
+    }
+    const auto result = set.AddVote(&vote);
+    if (!result.added || result.error) {
+      platform::fatal(fmt::format("{}: {}", not_added_text, result.error ? result.error->text() : "<nil>"));
+    }
+  }
 }
 
 }  // namespace
@@ -227,7 +249,7 @@ Vote Commit::GetVote(int32_t validator_index) const {
 }
 
 platform::Bytes Commit::VoteSignBytes(std::string_view chain_id, int32_t validator_index) const {
-  return types::VoteSignBytes(chain_id, GetVote(validator_index).ToProto());
+  return types::VoteSignBytes(chain_id, GetVote(validator_index));
 }
 
 platform::Result<void> Commit::ValidateBasic() const {
@@ -317,6 +339,21 @@ Commit ExtendedCommit::ToCommit() const {
   out.signatures.reserve(extended_signatures.size());
   for (const auto& entry : extended_signatures) out.signatures.push_back(entry.commit_sig);
   return out;
+}
+
+VoteSet Commit::ToVoteSet(std::string_view chain_id, const ValidatorSet& val_set) const {
+  VoteSet set = NewVoteSet(chain_id, height, round, SignedMsgType::SIGNED_MSG_TYPE_PRECOMMIT, val_set);
+  RebuildVoteSet(set, signatures, [this](int32_t i) { return GetVote(i); },
+                 "failed to validate vote reconstructed from commit", "failed to reconstruct vote set from commit");
+  return set;
+}
+
+VoteSet ExtendedCommit::ToExtendedVoteSet(std::string_view chain_id, const ValidatorSet& val_set) const {
+  VoteSet set = NewExtendedVoteSet(chain_id, height, round, SignedMsgType::SIGNED_MSG_TYPE_PRECOMMIT, val_set);
+  RebuildVoteSet(set, extended_signatures, [this](int32_t i) { return GetExtendedVote(i); },
+                 "failed to validate vote reconstructed from LastCommit",
+                 "failed to reconstruct vote set from extended commit");
+  return set;
 }
 
 Vote ExtendedCommit::GetExtendedVote(int32_t validator_index) const {

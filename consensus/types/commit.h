@@ -89,6 +89,8 @@ CommitSig VoteCommitSig(const Vote* vote);
 ExtendedCommitSig VoteExtendedCommitSig(const Vote* vote);
 
 struct ExtendedCommit;
+class ValidatorSet;
+class VoteSet;
 
 // Built once and not changed afterwards; used by one thread at a time until its hash is cached.
 struct Commit {
@@ -111,6 +113,10 @@ struct Commit {
   ExtendedCommit WrappedExtendedCommit() const;
   std::string StringIndented(std::string_view indent) const;
   Proto ToProto() const;
+  // The precommit vote set (extensions refused) the entries' votes make over `val_set`. For a commit that
+  // did not pass verification against that set: height 0, or a vote that fails its check or is not
+  // added, stops the program.
+  VoteSet ToVoteSet(std::string_view chain_id, const ValidatorSet& val_set) const;
 
   // Not serialised: unset until Hash fills it, never cleared.
   mutable std::optional<libs::bytes::HexBytes> cached_hash;
@@ -138,6 +144,8 @@ struct ExtendedCommit {
 
   // A copy with its own entries; the cached bit array is taken over.
   ExtendedCommit Clone() const { return *this; }
+  // ToVoteSet of Commit with an extended vote set, the entries' extensions verified with their votes.
+  VoteSet ToExtendedVoteSet(std::string_view chain_id, const ValidatorSet& val_set) const;
   // Each entry's EnsureExtension in order; the first failure.
   platform::Result<void> EnsureExtensions(bool enabled) const;
   Commit ToCommit() const;

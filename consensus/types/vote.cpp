@@ -117,17 +117,16 @@ platform::Result<void> Vote::EnsureExtension() const {
 
 platform::Result<void> Vote::Verify(std::string_view chain_id, const crypto::PubKey& key) const {
   if (key.Address() != validator_address) return ErrVoteInvalidValidatorAddress();
-  if (!key.VerifySignature(VoteSignBytes(chain_id, ToProto()), signature)) return ErrVoteInvalidSignature();
+  if (!key.VerifySignature(VoteSignBytes(chain_id, *this), signature)) return ErrVoteInvalidSignature();
   return platform::Ok();
 }
 
 platform::Result<void> Vote::VerifyVoteAndExtension(std::string_view chain_id, const crypto::PubKey& key) const {
   if (key.Address() != validator_address) return ErrVoteInvalidValidatorAddress();
-  const auto message = ToProto();
-  if (!key.VerifySignature(VoteSignBytes(chain_id, message), signature)) return ErrVoteInvalidSignature();
-  if (message.type() == tendermint::types::SIGNED_MSG_TYPE_PRECOMMIT && !ProtoBlockIDIsNil(message.block_id())) {
+  if (!key.VerifySignature(VoteSignBytes(chain_id, *this), signature)) return ErrVoteInvalidSignature();
+  if (IsNonNilPrecommit()) {
     if (extension_signature.empty()) return platform::Error("expected vote extension signature");
-    if (!key.VerifySignature(VoteExtensionSignBytes(chain_id, message), extension_signature)) {
+    if (!key.VerifySignature(VoteExtensionSignBytes(chain_id, *this), extension_signature)) {
       return ErrVoteInvalidSignature();
     }
   }
@@ -136,7 +135,7 @@ platform::Result<void> Vote::VerifyVoteAndExtension(std::string_view chain_id, c
 
 platform::Result<void> Vote::VerifyExtension(std::string_view chain_id, const crypto::PubKey& key) const {
   if (!IsNonNilPrecommit()) return platform::Ok();
-  if (!key.VerifySignature(VoteExtensionSignBytes(chain_id, ToProto()), extension_signature)) {
+  if (!key.VerifySignature(VoteExtensionSignBytes(chain_id, *this), extension_signature)) {
     return ErrVoteInvalidSignature();
   }
   return platform::Ok();
@@ -236,6 +235,33 @@ platform::Bytes VoteSignBytes(std::string_view chain_id, const Vote::Proto& vote
 
 platform::Bytes VoteExtensionSignBytes(std::string_view chain_id, const Vote::Proto& vote) {
   return Framed(CanonicalizeVoteExtension(chain_id, vote));
+}
+
+platform::Bytes VoteSignBytes(std::string_view chain_id, const Vote& vote) {
+  proto::CanonicalVote canonical;
+  canonical.type = vote.type;
+  canonical.height = vote.height;
+  canonical.round = vote.round;
+  // The same stops, in the same order, as for a block ID that fails its checks on the way through the
+  // protobuf form.
+  if (auto checked = vote.block_id.part_set_header.ValidateBasic(); !checked) platform::fatal(checked.error().text());
+  if (auto checked = vote.block_id.ValidateBasic(); !checked) platform::fatal(checked.error().text());
+  if (!vote.block_id.IsZero()) {
+    canonical.block_id = proto::CanonicalBlockID{
+        vote.block_id.hash.Bytes(), {vote.block_id.part_set_header.total, vote.block_id.part_set_header.hash.Bytes()}};
+  }
+  canonical.timestamp = vote.timestamp;
+  canonical.chain_id = std::string(chain_id);
+  return Framed(canonical);
+}
+
+platform::Bytes VoteExtensionSignBytes(std::string_view chain_id, const Vote& vote) {
+  proto::CanonicalVoteExtension canonical;
+  canonical.extension = vote.extension;
+  canonical.height = vote.height;
+  canonical.round = vote.round;
+  canonical.chain_id = std::string(chain_id);
+  return Framed(canonical);
 }
 
 std::string ErrVoteConflictingVotes::Error() const {

@@ -111,6 +111,10 @@ proto::CanonicalVoteExtension CanonicalizeVoteExtension(std::string_view chain_i
 platform::Bytes VoteSignBytes(std::string_view chain_id, const Vote::Proto& vote);
 // The length-delimited canonical vote extension: extension, height, round and chain ID only.
 platform::Bytes VoteExtensionSignBytes(std::string_view chain_id, const Vote::Proto& vote);
+// The same bytes built straight from the record, without the copy of the whole vote (signatures included)
+// that its protobuf form would be; a block ID that skipped its check stops the program as it would there.
+platform::Bytes VoteSignBytes(std::string_view chain_id, const Vote& vote);
+platform::Bytes VoteExtensionSignBytes(std::string_view chain_id, const Vote& vote);
 
 // Two votes of one validator that conflict; kept beside the error so evidence can be made from them.
 struct ErrVoteConflictingVotes {

@@ -83,6 +83,18 @@ TEST(Vote, SignBytesAreTheFramedCanonicalMessages) {
   EXPECT_NE(VoteExtensionSignBytes(kChainID, other.ToProto()), VoteExtensionSignBytes(kChainID, BlockPrecommit().ToProto()));
 }
 
+TEST(Vote, SignBytesOfTheRecordEqualThoseOfItsProtobufForm) {
+  auto negative = NilPrevote();
+  negative.round = -1;
+  auto prevote_for_block = BlockPrecommit();
+  prevote_for_block.type = SignedMsgType::SIGNED_MSG_TYPE_PREVOTE;
+  for (const Vote& vote : {NilPrevote(), negative, BlockPrecommit(), prevote_for_block}) {
+    EXPECT_EQ(VoteSignBytes(kChainID, vote), VoteSignBytes(kChainID, vote.ToProto())) << vote.String();
+    EXPECT_EQ(VoteExtensionSignBytes(kChainID, vote), VoteExtensionSignBytes(kChainID, vote.ToProto()))
+        << vote.String();
+  }
+}
+
 TEST(Vote, CanonicalizeBlockID) {
   EXPECT_FALSE(CanonicalizeBlockID(BlockID{}.ToProto()).has_value());
   const auto canonical = CanonicalizeBlockID(CompleteID().ToProto());
