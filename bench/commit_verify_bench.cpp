@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -144,18 +146,18 @@ const Signed& Ed25519Signed(size_t n) {
   return it->second;
 }
 
-// The fastest CPU time per run of each check, over every iteration and repetition. Every iteration
-// runs the checks it compares one right after the other, so a load that comes and goes on a shared
-// machine meets them alike.
-struct Lowest {
-  double commit = 0;
-  double each = 0;   // N x hybrid Verify, or the batch verifier alone
-  double plain = 0;  // N x (libsodium Ed25519 + ML-DSA-65)
+// The CPU time of each check in every iteration. An iteration runs the checks it compares back to back,
+// in an order that turns each time, so that a load that comes and goes on a shared machine, and the
+// caches warmed by the check before, meet them alike; the ratios are medians of per-iteration ratios.
+struct Samples {
+  std::vector<double> commit;
+  std::vector<double> each;   // N x hybrid Verify, or the batch verifier alone
+  std::vector<double> plain;  // N x (libsodium Ed25519 + ML-DSA-65)
 };
 
-std::map<std::string, Lowest>& Lows() {
-  static std::map<std::string, Lowest> lows;
-  return lows;
+std::map<std::string, Samples>& AllSamples() {
+  static std::map<std::string, Samples> samples;
+  return samples;
 }
 
 double CpuSeconds() {
@@ -164,14 +166,36 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Runs `check`, keeps its time in `low` when it is the fastest yet, and answers whether it passed.
+// Runs `check`, adds its time to `times`, and answers whether it passed.
 template <typename F>
-bool Timed(double& low, F&& check) {
+bool Timed(std::vector<double>& times, F&& check) {
   const double start = CpuSeconds();
   const bool ok = check();
-  const double spent = CpuSeconds() - start;
-  if (low == 0 || spent < low) low = spent;
+  times.push_back(CpuSeconds() - start);
   return ok;
+}
+
+// Runs the checks in turn starting at `first`.
+bool InTurn(size_t first, const std::vector<std::function<bool()>>& checks) {
+  for (size_t i = 0; i < checks.size(); ++i) {
+    if (!checks[(first + i) % checks.size()]()) return false;
+  }
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The median of a[i] / b[i].
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  }
+  return Median(std::move(ratios));
 }
 
 bool CommitVerifies(const Signed& s) {
@@ -216,23 +240,31 @@ bool BatchVerifies(const Signed& s) {
 void HybridCommit(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   const auto& s = HybridSigned(n);
-  auto& low = Lows()[fmt::format("hybrid/{}", n)];
+  auto& samples = AllSamples()[fmt::format("hybrid/{}", n)];
+  const std::vector<std::function<bool()>> checks = {
+      [&] { return Timed(samples.commit, [&] { return CommitVerifies(s); }); },
+      [&] { return Timed(samples.each, [&] { return EachVerifies(s); }); },
+      [&] { return Timed(samples.plain, [&] { return HalvesVerify(s); }); }};
+  size_t turn = 0;
   for (auto _ : state) {
-    if (!Timed(low.commit, [&] { return CommitVerifies(s); }) || !Timed(low.each, [&] { return EachVerifies(s); }) ||
-        !Timed(low.plain, [&] { return HalvesVerify(s); })) {
+    if (!InTurn(turn++, checks)) {
       state.SkipWithError("a signature did not verify");
       return;
     }
   }
 }
 
-// Per iteration: VerifyCommit of N ed25519 precommits, then the batch verifier alone over them.
+// Per iteration: VerifyCommit of N ed25519 precommits and the batch verifier alone over them.
 void Ed25519Commit(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   const auto& s = Ed25519Signed(n);
-  auto& low = Lows()[fmt::format("ed25519/{}", n)];
+  auto& samples = AllSamples()[fmt::format("ed25519/{}", n)];
+  const std::vector<std::function<bool()>> checks = {
+      [&] { return Timed(samples.commit, [&] { return CommitVerifies(s); }); },
+      [&] { return Timed(samples.each, [&] { return BatchVerifies(s); }); }};
+  size_t turn = 0;
   for (auto _ : state) {
-    if (!Timed(low.commit, [&] { return CommitVerifies(s); }) || !Timed(low.each, [&] { return BatchVerifies(s); })) {
+    if (!InTurn(turn++, checks)) {
       state.SkipWithError("a signature did not verify");
       return;
     }
@@ -259,27 +291,29 @@ int main(int argc, char** argv) {
   auto verdict = [](double r, double target) { return r <= target ? "" : "  ABOVE TARGET"; };
   bool measured = true;
   for (int n : {4, 100, 1000}) {
-    const auto& low = Lows()[fmt::format("hybrid/{}", n)];
-    if (low.commit <= 0 || low.each <= 0 || low.plain <= 0) {
+    const auto& m = AllSamples()[fmt::format("hybrid/{}", n)];
+    if (m.commit.empty() || m.each.empty() || m.plain.empty()) {
       measured = false;
       continue;
     }
-    const double own = low.commit / low.each, plain = low.commit / low.plain;
+    const double own = MedianRatio(m.commit, m.each), plain = MedianRatio(m.commit, m.plain);
     std::cout << fmt::format(
         "VerifyCommit of {} hybrid precommits: {:.0f} us; / {} x hybrid Verify (keys decoded, {:.0f} us): {:.3f}x "
         "(target <= 1.10x){}; / {} x (libsodium Ed25519 + ML-DSA-65 verify, {:.0f} us): {:.3f}x\n",
-        n, low.commit * 1e6, n, low.each * 1e6, own, verdict(own, 1.10), n, low.plain * 1e6, plain);
+        n, Median(m.commit) * 1e6, n, Median(m.each) * 1e6, own, verdict(own, 1.10), n, Median(m.plain) * 1e6,
+        plain);
   }
-  const auto& ed = Lows()["ed25519/100"];
-  if (ed.commit > 0 && ed.each > 0) {
-    const double r = ed.commit / ed.each;
-    std::cout << fmt::format("VerifyCommit of 100 ed25519 precommits: {:.0f} us; / the batch verifier alone ({:.0f} us):"
-                             " {:.3f}x (target <= 1.10x){}\n",
-                             ed.commit * 1e6, ed.each * 1e6, r, verdict(r, 1.10));
+  const auto& ed = AllSamples()["ed25519/100"];
+  if (!ed.commit.empty() && !ed.each.empty()) {
+    const double r = MedianRatio(ed.commit, ed.each);
+    std::cout << fmt::format("VerifyCommit of 100 ed25519 precommits: {:.0f} us; / the batch verifier alone"
+                             " ({:.0f} us): {:.3f}x (target <= 1.10x){}\n",
+                             Median(ed.commit) * 1e6, Median(ed.each) * 1e6, r, verdict(r, 1.10));
   } else {
     measured = false;
   }
-  std::cout << "fastest CPU time of each check over all iterations, the compared checks run back to back\n"
+  std::cout << "medians of the CPU time per check and of the per-iteration ratios; the compared checks run back"
+               " to back in turns\n"
             << std::flush;
   if (!measured) {
     std::cout << "some benchmarks did not run" << std::endl;

@@ -61,8 +61,12 @@ struct LightBlock {
   std::shared_ptr<ValidatorSet> validator_set;
 
   // The signed header's parts; null when absent.
-  const types::Header* Header() const { return signed_header && signed_header->header ? &*signed_header->header : nullptr; }
-  const types::Commit* Commit() const { return signed_header && signed_header->commit ? &*signed_header->commit : nullptr; }
+  const types::Header* Header() const {
+    return signed_header && signed_header->header ? &*signed_header->header : nullptr;
+  }
+  const types::Commit* Commit() const {
+    return signed_header && signed_header->commit ? &*signed_header->commit : nullptr;
+  }
   libs::bytes::HexBytes Hash() const { return signed_header ? signed_header->Hash() : libs::bytes::HexBytes(); }
 
   // First failure of: "missing signed header", "missing validator set", "invalid signed header:

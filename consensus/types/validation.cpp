@@ -11,8 +11,6 @@
 
 #include "consensus/crypto/batch/batch.h"
 #include "consensus/types/errors.h"
-#include "consensus/types/time/time.h"
-#include "consensus/types/vote.h"
 #include "platform/hex.h"
 
 namespace consensus::types {
@@ -103,35 +101,6 @@ class Signers {
   const bool by_address_;
   std::unordered_map<std::string, size_t> positions_;
   std::vector<int64_t> first_entry_;  // per validator position: the entry that signed for it, or -1
-};
-
-// The sign bytes of a commit's entries: the precommit an entry stands for, of which only the type,
-// height, round, block ID and time enter the canonical form. One message per block ID is made for the
-// whole commit and only its time set per entry: building every entry's whole vote costs about as much
-// as parsing a key.
-class SignBytes {
- public:
-  SignBytes(std::string_view chain_id, const Commit& commit) : chain_id_(chain_id) {
-    for (auto* vote : {&for_block_, &for_nil_}) {
-      vote->set_type(tendermint::types::SIGNED_MSG_TYPE_PRECOMMIT);
-      vote->set_height(commit.height);
-      vote->set_round(commit.round);
-    }
-    *for_block_.mutable_block_id() = commit.block_id.ToProto();
-    *for_nil_.mutable_block_id() = BlockID().ToProto();
-  }
-
-  // The same bytes as the commit's VoteSignBytes for an entry of a known flag.
-  platform::Bytes Of(const CommitSig& entry) {
-    auto& vote = entry.block_id_flag == BlockIDFlag::kCommit ? for_block_ : for_nil_;
-    *vote.mutable_timestamp() = time::ToProto(entry.timestamp);
-    return types::VoteSignBytes(chain_id_, vote);
-  }
-
- private:
-  std::string_view chain_id_;
-  Vote::Proto for_block_;
-  Vote::Proto for_nil_;
 };
 
 platform::Error InvalidEntry(const Signers& signers, const CommitSig& entry, size_t index) {
@@ -259,7 +228,6 @@ bool ShouldBatchVerify(const ValidatorSet& vals, const Commit& commit) {
 platform::Result<void> VerifyCommitSingle(std::string_view chain_id, const ValidatorSet& vals, const Commit& commit,
                                           const CommitTally& tally) {
   Signers signers(vals, tally.by_address);
-  SignBytes sign_bytes(chain_id, commit);
   int64_t power = 0;
   for (size_t index = 0; index < commit.signatures.size(); ++index) {
     const auto& entry = commit.signatures[index];
@@ -271,7 +239,8 @@ platform::Result<void> VerifyCommitSingle(std::string_view chain_id, const Valid
     if (validator->pub_key == nullptr) {
       return platform::Error(fmt::format("validator {} has a nil PubKey at index {}", validator->String(), index));
     }
-    if (!validator->pub_key->VerifySignature(sign_bytes.Of(entry), entry.signature)) {
+    const auto sign_bytes = commit.VoteSignBytes(chain_id, static_cast<int32_t>(index));
+    if (!validator->pub_key->VerifySignature(sign_bytes, entry.signature)) {
       return WrongSignature(index, entry.signature);
     }
     if (Counts(entry)) power = AddPower(power, validator->voting_power);
@@ -290,7 +259,6 @@ platform::Result<void> VerifyCommitBatch(std::string_view chain_id, const Valida
     return platform::Error("unsupported signature algorithm or insufficient signatures for batch verification");
   }
   Signers signers(vals, tally.by_address);
-  SignBytes sign_bytes(chain_id, commit);
   std::vector<size_t> positions;  // the commit position of each entry added to the batch
   int64_t power = 0;
   for (size_t index = 0; index < commit.signatures.size(); ++index) {
@@ -300,7 +268,8 @@ platform::Result<void> VerifyCommitBatch(std::string_view chain_id, const Valida
     if (!KnownFlag(entry.block_id_flag)) return InvalidEntry(signers, entry, index);
     VYROP_ASSIGN(validator, signers.Find(entry, index));
     if (validator == nullptr) continue;
-    VYROP_TRY(batch->Add(validator->pub_key, sign_bytes.Of(entry), entry.signature));
+    VYROP_TRY(batch->Add(validator->pub_key, commit.VoteSignBytes(chain_id, static_cast<int32_t>(index)),
+                         entry.signature));
     positions.push_back(index);
     if (Counts(entry)) power = AddPower(power, validator->voting_power);
     if (!tally.all_signatures && power > tally.needed) break;

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +85,8 @@ TEST(VerifyCommit, PowerMustExceedTwoThirds) {
   // A total of 10 needs more than 6: the division truncates.
   const auto f = MakeCommitFixture(Same("secp256k1", {3, 3, 3, 1}));
   EXPECT_EQ(Text(VerifyCommit(kChainID, f.set.get(), f.block_id, 3, Ptr(f.MakeCommit({kC, kC, kA, kC})))), "");
-  EXPECT_EQ(Text(VerifyCommit(kChainID, f.set.get(), f.block_id, 3, Ptr(f.MakeCommit({kC, kC, kA, kA})))), NotEnough(6, 6));
+  EXPECT_EQ(Text(VerifyCommit(kChainID, f.set.get(), f.block_id, 3, Ptr(f.MakeCommit({kC, kC, kA, kA})))),
+            NotEnough(6, 6));
 }
 
 TEST(VerifyCommit, OneBadSignatureAtEachPositionSameVerdictInBothEngines) {
@@ -358,7 +359,7 @@ TEST(VerifyCommitLightTrusting, DoubleVote) {
   // The validator at `ten` signs again in the other entry.
   commit.signatures[other].validator_address = commit.signatures[ten].validator_address;
   CommitFixture::Sign(commit, static_cast<int32_t>(other), *t.signing.keys[ten]);
-  const auto [trusted_index, trusted_validator] = t.trusted.GetByAddress(commit.signatures[ten].validator_address.Bytes());
+  const auto trusted_validator = t.trusted.GetByAddress(commit.signatures[ten].validator_address.Bytes()).second;
   ASSERT_TRUE(trusted_validator.has_value());
   const auto expected = fmt::format("double vote from {} ({} and {})", trusted_validator->String(),
                                     std::min(ten, other), std::max(ten, other));

@@ -50,7 +50,8 @@ bool PubKey::Equals(const crypto::PubKey& other) const {
 
 bool PubKey::VerifySignature(ByteView message, ByteView signature) const {
   std::call_once(parsed_->once, [this] {
-    if (auto key = scheme::ParsePublicKey(key_)) parsed_->key = std::move(*key);
+    auto key = scheme::ParsePublicKey(key_);
+    if (key) parsed_->key = std::make_unique<const scheme::PublicKey>(std::move(*key));
   });
   if (!parsed_->key) return false;
   auto context = ContextFor(message);

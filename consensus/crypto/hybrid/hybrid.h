@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +51,8 @@ class PubKey final : public crypto::PubKey {
   // bytes and share it.
   struct Parsed {
     std::once_flag once;
-    std::optional<security::hybrid::PublicKey> key;  // none when the bytes are no hybrid key
+    // Null when the bytes are no hybrid key; allocated only once parsed, as most keys never verify.
+    std::unique_ptr<const security::hybrid::PublicKey> key;
   };
 
   platform::Bytes key_;
