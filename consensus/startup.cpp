@@ -14,7 +14,9 @@
 #include "consensus/p2p/netaddress.h"
 #include "consensus/rpc/patterns.h"
 #include "consensus/types/errors.h"
+#include "consensus/types/event_data.h"
 #include "consensus/types/events.h"
+#include "consensus/types/evidence.h"
 #include "consensus/types/key_types.h"
 #include "consensus/types/signed_msg_type.h"
 
@@ -39,6 +41,8 @@ void RegisterAll() {
   types::FillConsensusKeyTypeNames();
   types::FillSignedMsgTypeShortNames();
   types::FormatFixedErrors();
+  types::RegisterEventDataJsonNames();
+  types::RegisterEvidenceJsonNames();
 }
 
 }  // namespace

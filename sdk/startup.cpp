@@ -49,8 +49,10 @@ void RegisterAll() {
   crypto::types::bitarray::CompileCompactBitArrayPattern();
   crypto::keys::secp256r1::Init();
   client::BuildFallbackCodec();
-  // The shared legacy codec is filled in this order: the key types, the sdk's own types, the keyring records.
+  // The shared legacy codec is filled in this order: the key types, the consensus evidence, the sdk's own
+  // types, the keyring records.
   crypto::cryptocodec::RegisterCrypto(codec::legacy::Cdc());
+  codec::RegisterEvidences(codec::legacy::Cdc());
   codec::legacy::RegisterLegacyAminoCodec(codec::legacy::Cdc());
   crypto::keyring::RegisterLegacyAminoCodec(codec::legacy::Cdc());
   crypto::keys::multisig::RegisterAminoCdc();

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "consensus/libs/bytes/hex_bytes.h"
+#include "consensus/libs/json/json.h"
 #include "consensus/types/checked.h"
 #include "consensus/types/commit.h"
 #include "consensus/types/data.h"
@@ -54,6 +56,12 @@ class Block {
   std::string StringIndented(std::string_view indent);
   // "Block#" and the block hash.
   std::string StringShort();
+
+  static auto JsonFields() {
+    return std::tuple{libs::json::Field("header", &Block::header), libs::json::Field("data", &Block::data),
+                      libs::json::Field("evidence", &Block::evidence),
+                      libs::json::Field("last_commit", &Block::last_commit)};
+  }
 
  private:
   // Sets the last-commit, data and evidence hashes of the header where they are unset.

@@ -63,6 +63,7 @@ class StubEvidence final : public Evidence {
     if (valid_) return platform::Ok();
     return platform::Error("bad " + text_);
   }
+  std::string_view TypeName() const override { return "*types.StubEvidence"; }
 
  private:
   std::string text_;
@@ -225,11 +226,11 @@ TEST(Block, EvidenceChecksAndHash) {
   const std::vector<platform::Bytes> items = {e0, e1};
   EXPECT_EQ(block->header.evidence_hash.Bytes(), crypto::merkle::HashFromByteSlices(std::span<const platform::Bytes>(items)));
   EXPECT_EQ(Text(block->ValidateBasic()), "invalid evidence (#1): bad e1");
-  // Items without a protobuf form keep the block from converting.
+  // A kind without a protobuf form keeps the block from converting.
   EXPECT_FALSE(block->ToProto().has_value());
   EXPECT_EQ(block->Size(), 0);
   EXPECT_FALSE(block->MakePartSet(65536).has_value());
-  EXPECT_PROGRAM_STOP(block->evidence.ByteSize(), "evidence has no protobuf form yet: e0");
+  EXPECT_PROGRAM_STOP(block->evidence.ByteSize(), "toproto: evidence is not recognized: *types.StubEvidence");
   EXPECT_EQ(block->evidence.StringIndented(""), "EvidenceData{\n  Evidence:e0\n  Evidence:e1\n}#" +
                                                     block->header.evidence_hash.String());
 }

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "consensus/crypto/merkle/tree.h"
 #include "consensus/crypto/tmhash/hash.h"
+#include "consensus/types/evidence.h"
 #include "platform/hex.h"
 
 namespace consensus::types {
@@ -58,12 +58,7 @@ std::string DataStringIndented(const Data* data, std::string_view indent) {
 }
 
 libs::bytes::HexBytes EvidenceData::Hash() const {
-  if (!cached_hash) {
-    std::vector<platform::Bytes> items;
-    items.reserve(evidence.size());
-    for (const auto& item : evidence) items.push_back(item->Bytes());
-    cached_hash = libs::bytes::HexBytes(crypto::merkle::HashFromByteSlices(std::span<const platform::Bytes>(items)));
-  }
+  if (!cached_hash) cached_hash = libs::bytes::HexBytes(evidence.Hash());
   return *cached_hash;
 }
 
@@ -89,14 +84,25 @@ std::string EvidenceData::StringIndented(std::string_view indent) const {
 }
 
 platform::Result<EvidenceData::Proto> EvidenceData::ToProto() const {
-  if (!evidence.empty()) return platform::Error("evidence has no protobuf form yet: " + evidence.front()->String());
-  return Proto();
+  Proto out;
+  for (const auto& item : evidence) {
+    auto converted = EvidenceToProto(item.get());
+    if (!converted) return converted.error();
+    *out.add_evidence() = std::move(*converted);
+  }
+  return out;
 }
 
 platform::Result<void> EvidenceData::FromProto(const Proto* message) {
   if (message == nullptr) return platform::Error("nil evidenceData");
-  if (message->evidence_size() > 0) return platform::Error("evidence cannot be read from protobuf yet");
-  evidence.clear();
+  EvidenceList read;
+  read.reserve(static_cast<size_t>(message->evidence_size()));
+  for (const auto& item : message->evidence()) {
+    auto converted = EvidenceFromProto(&item);
+    if (!converted.check) return std::move(converted.check);
+    read.push_back(std::move(*converted.value));
+  }
+  evidence = std::move(read);
   cached_size = static_cast<int64_t>(message->ByteSizeLong());
   return platform::Ok();
 }

@@ -54,26 +54,49 @@ class Evidence {
   virtual std::string String() const = 0;
   virtual time::Timestamp Time() const = 0;
   virtual platform::Result<void> ValidateBasic() const = 0;
+  // The kind's fixed name in error texts ("*types.DuplicateVoteEvidence").
+  virtual std::string_view TypeName() const = 0;
+};
+
+// The evidence a block holds, in order.
+class EvidenceList : public std::vector<std::shared_ptr<const Evidence>> {
+ public:
+  using vector::vector;
+
+  // The Merkle root of every item's Bytes, in list order.
+  platform::Bytes Hash() const;
+  // Whether some item's hash equals `evidence`'s.
+  bool Has(const Evidence& evidence) const;
+  // Every item's records, in list order.
+  std::vector<tendermint::abci::Misbehavior> ToABCI() const;
+  // Every item's text followed by two tabs.
+  std::string String() const;
+
+  const std::vector<std::shared_ptr<const Evidence>>& JsonValue() const { return *this; }
 };
 
 struct EvidenceData {
   using Proto = tendermint::types::EvidenceList;
 
-  std::vector<std::shared_ptr<const Evidence>> evidence;
+  EvidenceList evidence;
 
-  // The Merkle root of every item's bytes, computed once.
+  // The evidence list's hash, computed once.
   libs::bytes::HexBytes Hash() const;
   // The encoded size of the list, computed once; 0 for no evidence.
   int64_t ByteSize() const;
   std::string StringIndented(std::string_view indent) const;
-  // Evidence items have no protobuf form yet, so only an empty list converts.
+  // Each item through EvidenceToProto, whose first error is returned.
   platform::Result<Proto> ToProto() const;
-  // "nil evidenceData" for an absent message; only a list without items converts yet.
+  // "nil evidenceData" for an absent message; each item through EvidenceFromProto, the first failure
+  // (a failed check included) returned with the list unchanged. On success the cached size is the
+  // message's encoded length.
   platform::Result<void> FromProto(const Proto* message);
 
   // Not serialised: unset (or 0) until computed, never cleared.
   mutable std::optional<libs::bytes::HexBytes> cached_hash;
   mutable int64_t cached_size = 0;
+
+  static auto JsonFields() { return std::tuple{libs::json::Field("evidence", &EvidenceData::evidence)}; }
 };
 
 // "nil evidence data" for an absent value.

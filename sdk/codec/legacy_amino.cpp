@@ -2,6 +2,8 @@
 
 #include <typeindex>
 
+#include "consensus/types/evidence.h"
+
 namespace sdk::codec {
 
 using platform::Bytes;
@@ -59,6 +61,11 @@ Bytes LegacyAmino::MustMarshalJSON(const LegacyAminoMarshaler& value) const {
   auto bytes = MarshalJSON(value);
   if (!bytes) platform::fatal(bytes.error().text());
   return std::move(*bytes);
+}
+
+void RegisterEvidences(LegacyAmino& cdc) {
+  cdc.RegisterInterface<consensus::types::Evidence>();
+  cdc.RegisterConcrete<consensus::types::DuplicateVoteEvidence>("tendermint/DuplicateVoteEvidence");
 }
 
 }  // namespace sdk::codec

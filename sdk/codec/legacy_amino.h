@@ -79,11 +79,7 @@ class LegacyAmino {
 inline std::unique_ptr<LegacyAmino> NewLegacyAmino() { return std::make_unique<LegacyAmino>(); }
 
 // The consensus layer's evidence interface and its duplicate-vote evidence as
-// "tendermint/DuplicateVoteEvidence".
-template <class Evidence, class DuplicateVoteEvidence>
-void RegisterEvidences(LegacyAmino& cdc) {
-  cdc.RegisterInterface<Evidence>();
-  cdc.RegisterConcrete<DuplicateVoteEvidence>("tendermint/DuplicateVoteEvidence");
-}
+// "tendermint/DuplicateVoteEvidence"; part of start-up, on the shared legacy codec.
+void RegisterEvidences(LegacyAmino& cdc);
 
 }  // namespace sdk::codec

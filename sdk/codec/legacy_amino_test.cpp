@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "consensus/types/evidence.h"
 #include "vyrop/test/aminojson.pb.h"
 
 namespace sdk::codec {
@@ -82,6 +83,16 @@ TEST(LegacyAmino, DuplicateNamesStop) {
   struct Other : TestKey {};
   EXPECT_THROW(cdc.RegisterConcrete<Other>("tendermint/PubKeyEd25519"), platform::ProgramStop);
   EXPECT_THROW(cdc.RegisterConcrete<TestKey>("tendermint/Other"), platform::ProgramStop);
+}
+
+TEST(LegacyAmino, RegisterEvidencesNamesTheDuplicateVoteEvidence) {
+  LegacyAmino cdc;
+  RegisterEvidences(cdc);
+  EXPECT_EQ(cdc.Amino.NameOf(typeid(consensus::types::DuplicateVoteEvidence)), "tendermint/DuplicateVoteEvidence");
+  EXPECT_FALSE(cdc.Amino.NameOf(typeid(consensus::types::Evidence)).has_value());
+  // Both are taken now.
+  EXPECT_THROW(cdc.RegisterInterface<consensus::types::Evidence>(), platform::ProgramStop);
+  EXPECT_THROW(RegisterEvidences(cdc), platform::ProgramStop);
 }
 
 }  // namespace
