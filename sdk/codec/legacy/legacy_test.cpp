@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "consensus/types/evidence.h"
 #include "sdk/client/fallback_codec.h"
 #include "sdk/codec/types/interface.h"
 #include "sdk/types/tx/records/interfaces.h"
@@ -13,6 +14,9 @@ TEST(SharedLegacyCodec, StartUpRegisteredTheSdkInterfaces) {
   // Both interfaces are taken: registering either again stops.
   EXPECT_THROW(Cdc().RegisterInterface<types::Msg>(), platform::ProgramStop);
   EXPECT_THROW(Cdc().RegisterInterface<sdk::types::tx::records::HasMsgs>(), platform::ProgramStop);
+  // And the consensus evidence: the interface and the duplicate-vote kind are taken too.
+  EXPECT_THROW(Cdc().RegisterInterface<consensus::types::Evidence>(), platform::ProgramStop);
+  EXPECT_THROW(Cdc().RegisterConcrete<consensus::types::DuplicateVoteEvidence>("x"), platform::ProgramStop);
 }
 
 TEST(FallbackCodec, HasAnEmptyRegistry) {
