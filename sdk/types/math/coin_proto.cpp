@@ -12,6 +12,19 @@ Result<Dec> DecFromWire(const std::string& text) {
   return Dec::Unmarshal(text);
 }
 
+Int IntFromWireOrUnset(const std::string& text) {
+  auto v = IntFromWire(text);
+  return v ? *v : Int();
+}
+
+Dec DecFromWireOrUnset(const std::string& text) {
+  auto v = DecFromWire(text);
+  return v ? *v : Dec();
+}
+
+std::string IntToWire(const Int& v) { return v.IsNil() ? std::string() : v.String(); }
+std::string DecToWire(const Dec& v) { return v.IsNil() ? std::string() : v.Marshal(); }
+
 pb::Coin CoinToProto(const Coin& coin) {
   pb::Coin message;
   message.set_denom(coin.Denom);

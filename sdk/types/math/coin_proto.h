@@ -38,6 +38,12 @@ platform::Result<Dec> DecFromProto(const pb::DecProto& message);
 // Empty text gives an absent value; otherwise Int::Unmarshal / Dec::Unmarshal.
 platform::Result<Int> IntFromWire(const std::string& text);
 platform::Result<Dec> DecFromWire(const std::string& text);
+// The same, with a text that does not read taken as unset.
+Int IntFromWireOrUnset(const std::string& text);
+Dec DecFromWireOrUnset(const std::string& text);
+// The wire text of a value: empty when unset, the inverse of IntFromWire / DecFromWire.
+std::string IntToWire(const Int& v);
+std::string DecToWire(const Dec& v);
 
 // The integer's decimal text, or "<nil>" when unset. A text that does not read is shown as it is.
 std::string IntProtoString(const pb::IntProto& message);

@@ -40,7 +40,7 @@ std::vector<ParamSetPair> Params::ParamSetPairs() {
   return {
       ParamSetPair::Bind<Dec>(
           kParamStoreKeyCommunityTax, [r]() { return sdk::types::DecFromWire(r->community_tax()); },
-          [r](const Dec& v) { r->set_community_tax(v.IsNil() ? std::string() : v.Marshal()); }, ValidateCommunityTax),
+          [r](const Dec& v) { r->set_community_tax(sdk::types::DecToWire(v)); }, ValidateCommunityTax),
       ParamSetPair::Bind<bool>(
           kParamStoreKeyWithdrawAddrEnabled, [r]() -> Result<bool> { return r->withdraw_addr_enabled(); },
           [r](const bool& v) { r->set_withdraw_addr_enabled(v); }, ValidateWithdrawAddrEnabled),

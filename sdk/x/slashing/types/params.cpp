@@ -11,6 +11,7 @@ namespace sdk::x::slashing::types {
 using platform::Error;
 using platform::Result;
 using sdk::types::Dec;
+using sdk::types::DecToWire;
 using sdk::types::Duration;
 using sdk::types::ParamAs;
 using sdk::types::ParamSetPair;
@@ -43,8 +44,6 @@ Result<void> ValidateFraction(const ParamValue& value, std::string_view name) {
 }
 
 Result<Dec> ReadDec(const std::string& wire) { return sdk::types::DecFromWire(wire); }
-
-std::string WriteDec(const Dec& d) { return d.IsNil() ? std::string() : d.Marshal(); }
 
 }  // namespace
 
@@ -124,7 +123,7 @@ std::vector<ParamSetPair> Params::ParamSetPairs() {
           [r](const int64_t& v) { r->set_signed_blocks_window(v); }, ValidateSignedBlocksWindow),
       ParamSetPair::Bind<Dec>(
           kKeyMinSignedPerWindow, [r]() { return ReadDec(r->min_signed_per_window()); },
-          [r](const Dec& v) { r->set_min_signed_per_window(WriteDec(v)); }, ValidateMinSignedPerWindow),
+          [r](const Dec& v) { r->set_min_signed_per_window(DecToWire(v)); }, ValidateMinSignedPerWindow),
       ParamSetPair::Bind<Duration>(
           kKeyDowntimeJailDuration,
           [r]() -> Result<Duration> { return sdk::types::DurationFromProto(r->downtime_jail_duration()); },
@@ -132,10 +131,10 @@ std::vector<ParamSetPair> Params::ParamSetPairs() {
           ValidateDowntimeJailDuration),
       ParamSetPair::Bind<Dec>(
           kKeySlashFractionDoubleSign, [r]() { return ReadDec(r->slash_fraction_double_sign()); },
-          [r](const Dec& v) { r->set_slash_fraction_double_sign(WriteDec(v)); }, ValidateSlashFractionDoubleSign),
+          [r](const Dec& v) { r->set_slash_fraction_double_sign(DecToWire(v)); }, ValidateSlashFractionDoubleSign),
       ParamSetPair::Bind<Dec>(
           kKeySlashFractionDowntime, [r]() { return ReadDec(r->slash_fraction_downtime()); },
-          [r](const Dec& v) { r->set_slash_fraction_downtime(WriteDec(v)); }, ValidateSlashFractionDowntime),
+          [r](const Dec& v) { r->set_slash_fraction_downtime(DecToWire(v)); }, ValidateSlashFractionDowntime),
   };
 }
 

@@ -9,6 +9,7 @@ namespace sdk::x::staking::types {
 
 using platform::Result;
 using sdk::types::Dec;
+using sdk::types::DecToWire;
 namespace pb = ::cosmos::staking::v1beta1;
 
 namespace {
@@ -41,11 +42,10 @@ Result<CommissionRates> CommissionRates::FromProto(const pb::CommissionRates& re
 
 pb::CommissionRates CommissionRates::ToProto() const {
   // Unset stays unset (the empty text); the encoder writes it as "0".
-  const auto wire = [](const Dec& d) { return d.IsNil() ? std::string() : d.Marshal(); };
   pb::CommissionRates record;
-  record.set_rate(wire(rate));
-  record.set_max_rate(wire(max_rate));
-  record.set_max_change_rate(wire(max_change_rate));
+  record.set_rate(DecToWire(rate));
+  record.set_max_rate(DecToWire(max_rate));
+  record.set_max_change_rate(DecToWire(max_change_rate));
   return record;
 }
 

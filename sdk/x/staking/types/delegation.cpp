@@ -12,23 +12,14 @@ namespace sdk::x::staking::types {
 using platform::Error;
 using platform::Result;
 using sdk::types::Dec;
+using sdk::types::DecFromWireOrUnset;
+using sdk::types::DecToWire;
 using sdk::types::Int;
+using sdk::types::IntFromWireOrUnset;
+using sdk::types::IntToWire;
 namespace json = platform::json;
 
 namespace {
-
-Int IntOf(const std::string& text) {
-  auto v = sdk::types::IntFromWire(text);
-  return v ? *v : Int();
-}
-
-Dec DecOf(const std::string& text) {
-  auto v = sdk::types::DecFromWire(text);
-  return v ? *v : Dec();
-}
-
-std::string IntText(const Int& v) { return v.IsNil() ? std::string() : v.String(); }
-std::string DecText(const Dec& v) { return v.IsNil() ? std::string() : v.Marshal(); }
 
 bool NotAfter(const google::protobuf::Timestamp& t, const google::protobuf::Timestamp& now) {
   return platform::Instant{t.seconds(), t.nanos()} <= platform::Instant{now.seconds(), now.nanos()};
@@ -50,22 +41,22 @@ void AddIfNotZero(json::Value& object, std::string key, json::Value number, bool
   if (!zero) object.Add(std::move(key), std::move(number));
 }
 
-json::Value IntJSON(const std::string& wire) { return json::Value::Raw(IntOf(wire).MarshalJSON()); }
-json::Value DecJSON(const std::string& wire) { return json::Value::Raw(DecOf(wire).MarshalJSON()); }
+json::Value IntJSON(const std::string& wire) { return json::Value::Raw(IntFromWireOrUnset(wire).MarshalJSON()); }
+json::Value DecJSON(const std::string& wire) { return json::Value::Raw(DecFromWireOrUnset(wire).MarshalJSON()); }
 
 // A JSON text of an integer or decimal into its wire text; no text stays unset.
 Result<std::string> IntWire(const std::optional<std::string>& text) {
   if (!text) return std::string();
   auto v = Int::Unmarshal(*text);
   if (!v) return v.error();
-  return IntText(*v);
+  return IntToWire(*v);
 }
 
 Result<std::string> DecWire(const std::optional<std::string>& text) {
   if (!text) return std::string();
   auto v = Dec::FromString(*text);
   if (!v) return v.error();
-  return DecText(*v);
+  return DecToWire(*v);
 }
 
 // A string member read as present or absent (JSON null is absent).
@@ -85,7 +76,7 @@ Result<void> CheckText(const json::Value& value, std::string_view field) {
 
 }  // namespace
 
-Dec Delegation::GetShares() const { return DecOf(record().shares()); }
+Dec Delegation::GetShares() const { return DecFromWireOrUnset(record().shares()); }
 
 bool IsMature(const pb::UnbondingDelegationEntry& entry, const google::protobuf::Timestamp& now) {
   return NotAfter(entry.completion_time(), now);
@@ -100,16 +91,16 @@ bool UnbondingDelegation::AddEntry(int64_t creation_height, const google::protob
   for (pb::UnbondingDelegationEntry& entry : *mutable_record().mutable_entries()) {
     if (entry.creation_height() == creation_height && entry.completion_time().seconds() == completion_time.seconds() &&
         entry.completion_time().nanos() == completion_time.nanos()) {
-      entry.set_balance(IntText(IntOf(entry.balance()).Add(balance)));
-      entry.set_initial_balance(IntText(IntOf(entry.initial_balance()).Add(balance)));
+      entry.set_balance(IntToWire(IntFromWireOrUnset(entry.balance()).Add(balance)));
+      entry.set_initial_balance(IntToWire(IntFromWireOrUnset(entry.initial_balance()).Add(balance)));
       return false;
     }
   }
   pb::UnbondingDelegationEntry* entry = mutable_record().add_entries();
   entry->set_creation_height(creation_height);
   *entry->mutable_completion_time() = completion_time;
-  entry->set_initial_balance(IntText(balance));
-  entry->set_balance(IntText(balance));
+  entry->set_initial_balance(IntToWire(balance));
+  entry->set_balance(IntToWire(balance));
   entry->set_unbonding_id(unbonding_id);
   return true;
 }
@@ -121,8 +112,8 @@ void Redelegation::AddEntry(int64_t creation_height, const google::protobuf::Tim
   pb::RedelegationEntry* entry = mutable_record().add_entries();
   entry->set_creation_height(creation_height);
   *entry->mutable_completion_time() = completion_time;
-  entry->set_initial_balance(IntText(initial_balance));
-  entry->set_shares_dst(DecText(shares_dst));
+  entry->set_initial_balance(IntToWire(initial_balance));
+  entry->set_shares_dst(DecToWire(shares_dst));
   entry->set_unbonding_id(unbonding_id);
   filled_ = true;
 }

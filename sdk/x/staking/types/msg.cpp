@@ -99,7 +99,7 @@ Result<MsgCreateValidator> NewMsgCreateValidator(std::string val_addr, std::shar
   pb::MsgCreateValidator& record = msg.mutable_record();
   *record.mutable_description() = std::move(description);
   *record.mutable_commission() = std::move(commission);
-  record.set_min_self_delegation(min_self_delegation.IsNil() ? std::string() : min_self_delegation.String());
+  record.set_min_self_delegation(sdk::types::IntToWire(min_self_delegation));
   record.set_validator_address(std::move(val_addr));
   *record.mutable_value() = sdk::types::CoinToProto(self_delegation);
   msg.SetPubkey(std::move(packed));

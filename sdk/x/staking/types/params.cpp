@@ -95,7 +95,7 @@ std::vector<ParamSetPair> Params::ParamSetPairs() {
           [r](const std::string& v) { r->set_bond_denom(v); }, ValidateBondDenom),
       ParamSetPair::Bind<Dec>(
           kKeyMinCommissionRate, [r]() { return sdk::types::DecFromWire(r->min_commission_rate()); },
-          [r](const Dec& v) { r->set_min_commission_rate(v.IsNil() ? std::string() : v.Marshal()); },
+          [r](const Dec& v) { r->set_min_commission_rate(sdk::types::DecToWire(v)); },
           ValidateMinCommissionRate),
   };
 }

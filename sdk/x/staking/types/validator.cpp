@@ -14,7 +14,11 @@ namespace sdk::x::staking::types {
 
 using platform::Result;
 using sdk::types::Dec;
+using sdk::types::DecFromWireOrUnset;
+using sdk::types::DecToWire;
 using sdk::types::Int;
+using sdk::types::IntFromWireOrUnset;
+using sdk::types::IntToWire;
 using PubKeyPtr = std::shared_ptr<crypto::types::PubKey>;
 namespace errors = sdk::types::errors;
 
@@ -23,20 +27,6 @@ namespace {
 bool Matches(const Any& beside, const google::protobuf::Any& wire) {
   return beside.type_url() == wire.type_url() && platform::ToString(beside.value()) == wire.value();
 }
-
-// A wire text as a value; text that does not read is unset.
-Int IntOf(const std::string& text) {
-  auto v = sdk::types::IntFromWire(text);
-  return v ? *v : Int();
-}
-
-Dec DecOf(const std::string& text) {
-  auto v = sdk::types::DecFromWire(text);
-  return v ? *v : Dec();
-}
-
-std::string IntText(const Int& v) { return v.IsNil() ? std::string() : v.String(); }
-std::string DecText(const Dec& v) { return v.IsNil() ? std::string() : v.Marshal(); }
 
 bool SameDescription(const pb::Description& a, const pb::Description& b) {
   return a.moniker() == b.moniker() && a.identity() == b.identity() && a.website() == b.website() &&
@@ -50,17 +40,20 @@ bool SameInstant(const google::protobuf::Timestamp& a, const google::protobuf::T
 bool SameCommission(const pb::Commission& a, const pb::Commission& b) {
   const pb::CommissionRates& ra = a.commission_rates();
   const pb::CommissionRates& rb = b.commission_rates();
-  return DecOf(ra.rate()).Equal(DecOf(rb.rate())) && DecOf(ra.max_rate()).Equal(DecOf(rb.max_rate())) &&
-         DecOf(ra.max_change_rate()).Equal(DecOf(rb.max_change_rate())) &&
+  const auto same = [](const std::string& x, const std::string& y) {
+    return DecFromWireOrUnset(x).Equal(DecFromWireOrUnset(y));
+  };
+  return same(ra.rate(), rb.rate()) && same(ra.max_rate(), rb.max_rate()) &&
+         same(ra.max_change_rate(), rb.max_change_rate()) &&
          SameInstant(a.update_time(), b.update_time());
 }
 
 }  // namespace
 
-Int Validator::GetTokens() const { return IntOf(record().tokens()); }
-Dec Validator::GetCommission() const { return DecOf(record().commission().commission_rates().rate()); }
-Int Validator::GetMinSelfDelegation() const { return IntOf(record().min_self_delegation()); }
-Dec Validator::GetDelegatorShares() const { return DecOf(record().delegator_shares()); }
+Int Validator::GetTokens() const { return IntFromWireOrUnset(record().tokens()); }
+Dec Validator::GetCommission() const { return DecFromWireOrUnset(record().commission().commission_rates().rate()); }
+Int Validator::GetMinSelfDelegation() const { return IntFromWireOrUnset(record().min_self_delegation()); }
+Dec Validator::GetDelegatorShares() const { return DecFromWireOrUnset(record().delegator_shares()); }
 
 std::optional<Any> Validator::ConsensusPubkey() const {
   if (!record().has_consensus_pubkey()) return std::nullopt;
@@ -128,7 +121,7 @@ int64_t Validator::PotentialConsensusPower(const Int& power_reduction) const {
 
 Validator Validator::WithTokens(const Int& tokens) const {
   Validator copy = *this;
-  copy.mutable_record().set_tokens(IntText(tokens));
+  copy.mutable_record().set_tokens(IntToWire(tokens));
   return copy;
 }
 
@@ -143,7 +136,7 @@ std::pair<Validator, Dec> Validator::AddTokensFromDel(const Int& amount) const {
     issued = *from_tokens;
   }
   Validator copy = WithTokens(GetTokens().Add(amount));
-  copy.mutable_record().set_delegator_shares(DecText(shares.Add(issued)));
+  copy.mutable_record().set_delegator_shares(DecToWire(shares.Add(issued)));
   return {std::move(copy), std::move(issued)};
 }
 
@@ -173,7 +166,7 @@ std::pair<Validator, Int> Validator::RemoveDelShares(const Dec& shares) const {
     if (tokens.IsNegative()) platform::fatal("attempting to remove more tokens than available in validator");
   }
   Validator copy = WithTokens(tokens);
-  copy.mutable_record().set_delegator_shares(DecText(remaining));
+  copy.mutable_record().set_delegator_shares(DecToWire(remaining));
   return {std::move(copy), std::move(released)};
 }
 
