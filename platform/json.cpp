@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/quote.h"
+#include "platform/shortest_decimal.h"
 #include "platform/utf8.h"
 
 namespace platform::json {
@@ -716,41 +717,10 @@ Result<double> NumberToDouble(std::string_view number) {
 }
 
 std::string FormatDouble(double d) {
-  // The shortest digits that read back, from to_chars in exponent form: "-1.2345e+19". (Its fixed
-  // form would spell out every digit of a large integer instead of padding the shortest with zeros.)
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
-  const std::string_view sci(buffer, ec == std::errc() ? end - buffer : 0);
-  const size_t e = sci.find('e');
-  if (e == std::string_view::npos) return std::string(sci);  // not finite
-  const bool negative = sci[0] == '-';
-  std::string digits;
-  for (char c : sci.substr(negative, e - negative)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  const std::string_view exp_text = sci.substr(e + 1);
-  std::from_chars(exp_text.data() + (exp_text[0] == '+'), exp_text.data() + exp_text.size(), exponent);
-
-  std::string out = negative ? "-" : "";
+  const ShortestDecimal decimal = Shortest(d);
   const double magnitude = std::fabs(d);
-  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += fmt::format("e{}{}", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out;
-  }
-  if (exponent < 0) {
-    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    return out;
-  }
-  const auto whole = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= whole) {
-    out += digits + std::string(whole - digits.size(), '0');
-  } else {
-    out += digits.substr(0, whole) + "." + digits.substr(whole);
-  }
-  return out;
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) return ExponentNotation(decimal, 1);
+  return FixedNotation(decimal);
 }
 
 }  // namespace platform::json

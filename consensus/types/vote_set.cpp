@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -13,6 +11,7 @@
 #include "consensus/libs/json/json.h"
 #include "consensus/libs/protoio/protoio.h"
 #include "consensus/types/signed_msg_type.h"
+#include "platform/shortest_decimal.h"
 
 namespace consensus::types {
 namespace {
@@ -47,32 +46,9 @@ struct Slot {
 std::string ShortestFloat(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  if (ec != std::errc()) platform::fatal("cannot format a fraction");
-  // "d.ddde±XX": the digits and the decimal exponent.
-  const std::string_view text(buffer, static_cast<size_t>(end - buffer));
-  const size_t e = text.find('e');
-  std::string_view mantissa = text.substr(0, e);
-  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-  std::string sign;
-  if (!mantissa.empty() && mantissa.front() == '-') {
-    sign = "-";
-    mantissa.remove_prefix(1);
-  }
-  std::string digits;
-  for (char c : mantissa) {
-    if (c != '.') digits += c;
-  }
-  if (exponent < -4 || exponent >= 6) {
-    std::string out = sign + digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    return out + fmt::format("e{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
-  }
-  if (exponent < 0) return sign + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  const auto whole = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0');
-  return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+  const platform::ShortestDecimal decimal = platform::Shortest(value);
+  if (decimal.exponent < -4 || decimal.exponent >= 6) return platform::ExponentNotation(decimal, 2);
+  return platform::FixedNotation(decimal);
 }
 
 // A float64 with `places` fraction digits, as %.Nf prints it (NaN and the infinities in Go's spelling).
