@@ -9,9 +9,10 @@
 #include "consensus/types/vote_set.h"
 
 namespace consensus::types {
-namespace {
 
-platform::Bytes ToBytes(const std::string& field) { return platform::Bytes(field.begin(), field.end()); }
+using platform::ToBytes;
+
+namespace {
 
 void SetBytes(std::string* field, platform::ByteView value) { field->assign(value.begin(), value.end()); }
 

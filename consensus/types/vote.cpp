@@ -12,6 +12,9 @@
 #include "platform/hex.h"
 
 namespace consensus::types {
+
+using platform::ToBytes;
+
 namespace {
 
 inline constexpr char kVoteErrorCodespace[] = "consensus/types/vote";
@@ -20,8 +23,6 @@ platform::Error VoteError(uint32_t code, std::string text) {
   return platform::Error(
       std::make_shared<const platform::ErrorKind>(platform::ErrorKind{kVoteErrorCodespace, code, std::move(text)}));
 }
-
-platform::Bytes ToBytes(const std::string& field) { return platform::Bytes(field.begin(), field.end()); }
 
 void SetBytes(std::string* field, platform::ByteView value) { field->assign(value.begin(), value.end()); }
 

@@ -12,28 +12,22 @@ namespace consensus::crypto::encoding {
 using platform::Bytes;
 using platform::Error;
 using platform::Result;
+using platform::ToBytes;
+using platform::ToString;
 using tendermint::crypto::PublicKey;
-
-namespace {
-
-std::string Copy(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-Bytes Copy(const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); }
-
-}  // namespace
 
 Result<PublicKey> PubKeyToProto(const crypto::PubKey& key) {
   // By class, not by Type(): another class may answer the same type name.
   PublicKey message;
   if (const auto* ed = dynamic_cast<const ed25519::PubKey*>(&key)) {
-    message.set_ed25519(Copy(ed->Bytes()));
+    message.set_ed25519(ToString(ed->Bytes()));
   } else if (const auto* secp = dynamic_cast<const secp256k1::PubKey*>(&key)) {
-    message.set_secp256k1(Copy(secp->Bytes()));
+    message.set_secp256k1(ToString(secp->Bytes()));
   } else if (const auto* pair = dynamic_cast<const hybrid::PubKey*>(&key)) {
     const Bytes bytes = pair->Bytes();
     auto parsed = security::hybrid::ParsePublicKey(bytes);
     if (!parsed) return parsed.error();
-    message.set_ed25519_mldsa65(Copy(bytes));
+    message.set_ed25519_mldsa65(ToString(bytes));
   } else {
     return Error(fmt::format("toproto: key type {} is not supported", key.Type()));
   }
@@ -47,15 +41,15 @@ Result<std::shared_ptr<const crypto::PubKey>> PubKeyFromProto(const PublicKey& m
         return Error(fmt::format("invalid size for PubKeyEd25519. Got {}, expected {}", message.ed25519().size(),
                                  ed25519::kPubKeySize));
       }
-      return std::shared_ptr<const crypto::PubKey>(std::make_shared<ed25519::PubKey>(Copy(message.ed25519())));
+      return std::shared_ptr<const crypto::PubKey>(std::make_shared<ed25519::PubKey>(ToBytes(message.ed25519())));
     case PublicKey::kSecp256K1:
       if (message.secp256k1().size() != secp256k1::kPubKeySize) {
         return Error(fmt::format("invalid size for PubKeySecp256k1. Got {}, expected {}", message.secp256k1().size(),
                                  secp256k1::kPubKeySize));
       }
-      return std::shared_ptr<const crypto::PubKey>(std::make_shared<secp256k1::PubKey>(Copy(message.secp256k1())));
+      return std::shared_ptr<const crypto::PubKey>(std::make_shared<secp256k1::PubKey>(ToBytes(message.secp256k1())));
     case PublicKey::kEd25519Mldsa65: {
-      const Bytes bytes = Copy(message.ed25519_mldsa65());
+      const Bytes bytes = ToBytes(message.ed25519_mldsa65());
       auto parsed = security::hybrid::ParsePublicKey(bytes);
       if (!parsed) return parsed.error();
       return std::shared_ptr<const crypto::PubKey>(std::make_shared<hybrid::PubKey>(bytes));
@@ -83,13 +77,11 @@ platform::Result<std::string> Marshaler<tendermint::crypto::PublicKey>::MarshalJ
   auto sum = [&]() -> platform::Result<std::string> {
     switch (message.sum_case()) {
       case tendermint::crypto::PublicKey::kEd25519:
-        return Marshal(encoding::PublicKey_Ed25519{platform::Bytes(message.ed25519().begin(), message.ed25519().end())});
+        return Marshal(encoding::PublicKey_Ed25519{platform::ToBytes(message.ed25519())});
       case tendermint::crypto::PublicKey::kSecp256K1:
-        return Marshal(
-            encoding::PublicKey_Secp256K1{platform::Bytes(message.secp256k1().begin(), message.secp256k1().end())});
+        return Marshal(encoding::PublicKey_Secp256K1{platform::ToBytes(message.secp256k1())});
       case tendermint::crypto::PublicKey::kEd25519Mldsa65:
-        return Marshal(encoding::PublicKey_Ed25519Mldsa65{
-            platform::Bytes(message.ed25519_mldsa65().begin(), message.ed25519_mldsa65().end())});
+        return Marshal(encoding::PublicKey_Ed25519Mldsa65{platform::ToBytes(message.ed25519_mldsa65())});
       case tendermint::crypto::PublicKey::SUM_NOT_SET:
         break;
     }
