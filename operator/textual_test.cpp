@@ -23,6 +23,7 @@
 #include "sdk/x/tx/signing/textual/cbor_reader_test.h"
 #include "sdk/x/tx/signing/textual/handler.h"
 #include "sdk/x/tx/signing/textual/screen.h"
+#include "sdk/x/tx/signing/textual/uvyr_metadata_test.h"
 #include "tests/support/temp_dir.h"
 #include "textual.pb.h"
 
@@ -53,24 +54,6 @@ Bytes Base64(const std::string& text) {
 textual::CoinMetadataQueryFn NoMetadata() {
   return [](const textual::CallContext&, std::string_view) -> platform::Result<std::optional<textual::Metadata>> {
     return std::optional<textual::Metadata>();
-  };
-}
-
-// uvyr at exponent 0, vyr at 6, answered whichever of the two is asked for.
-textual::CoinMetadataQueryFn UvyrMetadata() {
-  return [](const textual::CallContext&,
-            std::string_view denom) -> platform::Result<std::optional<textual::Metadata>> {
-    if (denom != "uvyr" && denom != "vyr") return std::optional<textual::Metadata>();
-    textual::Metadata metadata;
-    metadata.set_base("uvyr");
-    metadata.set_display("vyr");
-    auto* base = metadata.add_denom_units();
-    base->set_denom("uvyr");
-    base->set_exponent(0);
-    auto* display = metadata.add_denom_units();
-    display->set_denom("vyr");
-    display->set_exponent(6);
-    return std::optional(metadata);
   };
 }
 
@@ -167,7 +150,7 @@ TEST(TextualOfPrepare, EachOperationShowsAndReadsBack) {
 
     for (bool with_metadata : {false, true}) {
       SCOPED_TRACE(with_metadata ? "uvyr metadata" : "no metadata");
-      const textual::CoinMetadataQueryFn query = with_metadata ? UvyrMetadata() : NoMetadata();
+      const textual::CoinMetadataQueryFn query = with_metadata ? textual::UvyrMetadataQuery() : NoMetadata();
       sdk::x::auth::tx::config::TxConfigSettings settings;
       settings.EnabledModes = {SignMode::SIGN_MODE_DIRECT, SignMode::SIGN_MODE_TEXTUAL};
       settings.TextualCoinMetadataQueryFn = query;

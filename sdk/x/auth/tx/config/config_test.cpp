@@ -19,6 +19,7 @@
 #include "sdk/x/slashing/types/codec.h"
 #include "sdk/x/staking/types/codec.h"
 #include "sdk/x/tx/signing/resolvers.h"
+#include "sdk/x/tx/signing/textual/uvyr_metadata_test.h"
 
 namespace sdk::x::auth::tx::config {
 namespace {
@@ -377,20 +378,7 @@ TEST(TxConfig, TextualWithACoinMetadataQuery) {
   const Road road;
   TxConfigSettings settings;
   settings.EnabledModes = {kDirect, kTextual};
-  settings.TextualCoinMetadataQueryFn = [](const signmode::CallContext&, std::string_view denom)
-      -> platform::Result<std::optional<::sdk::x::tx::signing::textual::Metadata>> {
-    if (denom != "uvyr" && denom != "vyr") return std::optional<::sdk::x::tx::signing::textual::Metadata>();
-    ::sdk::x::tx::signing::textual::Metadata metadata;
-    metadata.set_base("uvyr");
-    metadata.set_display("vyr");
-    auto* base = metadata.add_denom_units();
-    base->set_denom("uvyr");
-    base->set_exponent(0);
-    auto* display = metadata.add_denom_units();
-    display->set_denom("vyr");
-    display->set_exponent(6);
-    return std::optional(metadata);
-  };
+  settings.TextualCoinMetadataQueryFn = ::sdk::x::tx::signing::textual::UvyrMetadataQuery();
   auto config = NewTxConfigWithOptions(road.cdc, settings);
   ASSERT_TRUE(config) << config.error().text();
   EXPECT_EQ((*config)->SignModeHandler().SupportedModes(), (SignModes{kDirect, kTextual}));
